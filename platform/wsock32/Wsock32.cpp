@@ -100,9 +100,9 @@ bool started()
 // err by reference: it is read after the call that fills it has run.
 int done(int rc, const int& err)
 {
+    // As with Windows Sockets, a call that succeeds leaves the last error alone.
     if (rc < 0)
         return fail(wsaFromErrno(err));
-    setError(0);
     return rc;
 }
 
@@ -264,7 +264,6 @@ WSOCK_EXPORT SOCKET accept(SOCKET s, sockaddr* addr, int* addrlen)
     }
     if (addr)
         writeAddress(peer, addr, addrlen);
-    setError(0);
     return SOCKET(rc);
 }
 
@@ -366,7 +365,6 @@ WSOCK_EXPORT SOCKET socket(int af, int type, int protocol)
         setError(wsaFromErrno(err));
         return INVALID_SOCKET;
     }
-    setError(0);
     return SOCKET(fd);
 }
 
@@ -395,7 +393,6 @@ WSOCK_EXPORT hostent* gethostbyname(const char* name)
     h.entry.h_addrtype = AF_INET;
     h.entry.h_length = short(sizeof(in_addr));
     h.entry.h_addr_list = h.addrList.data();
-    setError(0);
     return &h.entry;
 }
 
