@@ -1,0 +1,137 @@
+#include "platform/desktop/TopWindow.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 1000;
+constexpr qint64 MaxRequestBytes = 64;
+const QByteArray CloseRequest = "close\n";
+
+} // namespace
+
+TopWindow::TopWindow(QObject* parent) : QObject(parent) {}
+
+TopWindow::~TopWindow() { unpublish(); }
+
+QString TopWindow::serverName(const QString& title)
+{
+    // A readable prefix for people looking at the socket folder, a hash of the exact title so
+    // that any text (slashes, very long titles) gives a valid, distinct name.
+    QString readable;
+    for (const QChar c : title) {
+        if (readable.size() >= 24)
+            break;
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            readable += c;
+    }
+    const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("vantor-win-%1-%2-%3").arg(::getuid()).arg(readable, QString::fromLatin1(hash));
+}
+
+bool TopWindow::exists(const QString& title)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(title));
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    socket.abort();
+    return true;
+}
+
+bool TopWindow::postClose(const QString& title)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(title));
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    socket.write(CloseRequest);
+    socket.waitForBytesWritten(ConnectTimeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(ConnectTimeoutMs);
+    return true;
+}
+
+bool TopWindow::publish(const QString& title, QWidget* window)
+{
+    unpublish();
+    const QString name = serverName(title);
+
+    // Two processes publishing at once must not remove each other's socket.
+    QLockFile lock(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock")));
+    if (!lock.tryLock(2 * ConnectTimeoutMs))
+        return false;
+    if (exists(title))
+        return false;
+    // Nobody answers on the name: whatever socket file is left there is stale.
+    QLocalServer::removeServer(name);
+
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(name)) {
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &TopWindow::acceptConnections);
+    m_server = server;
+    m_window = window;
+    m_title = title;
+    return true;
+}
+
+void TopWindow::unpublish()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    m_window = nullptr;
+    m_title.clear();
+}
+
+bool TopWindow::isPublished() const { return m_server && m_server->isListening(); }
+
+void TopWindow::acceptConnections()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            readRequest(socket);
+            socket->deleteLater();
+        });
+        readRequest(socket);
+    }
+}
+
+void TopWindow::readRequest(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        if (socket->readLine(MaxRequestBytes) != CloseRequest) {
+            socket->abort(); // not one of ours: drop the connection
+            return;
+        }
+        // Delivered through the event loop, as a posted close message is: the receiver may
+        // tear down this object and its sockets.
+        QMetaObject::invokeMethod(this, [this] {
+            emit closeRequested();
+            if (m_window)
+                m_window->close();
+        }, Qt::QueuedConnection);
+    }
+    if (socket->bytesAvailable() > MaxRequestBytes)
+        socket->abort();
+}
+
+} // namespace platform
