@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The profile routines: read and write values of INI files with the Windows semantics.
+// Sections and keys are matched without regard to case; an absent file, section or key
+// gives the default; a key that is present with an empty value reads as empty. Values are
+// read whole, however long. A file name that does not exist with its exact letter case is
+// looked up without regard to case; "\" and "/" both separate folders.
+
+QString getProfileString(const QString& section, const QString& key, const QString& defaultValue,
+                         const QString& file);
+
+// The decimal number at the start of the value (optional sign); 0 when the value does not
+// begin with one; the default when the key is absent or its value is empty.
+int getProfileInt(const QString& section, const QString& key, int defaultValue, const QString& file);
+
+// Writes the value in place (every other line and the file's line ends kept), adds a new
+// key at the end of its section and a new section at the end of the file; creates the file
+// when it does not exist. Atomic: on failure the old file is left as it was. False when
+// the file cannot be written or the value cannot be stored on one line.
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& file);
+
+// True when the key is present in the file (with any value, empty included).
+bool profileKeyExists(const QString& section, const QString& key, const QString& file);
+
+} // namespace platform
