@@ -1,15 +1,640 @@
 #include "engine/Engine.h"
 
+#include "engine/Configuration.h"
+#include "engine/Model.h"
+#include "engine/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
 #include <mutex>
 
 namespace brant {
+
+namespace {
+
+const QString Done = QStringLiteral("Done\n");
+const QString ResetName = QStringLiteral("reset.sel");
+
+QString errorReply(const QString& message)
+{
+    return QStringLiteral("Error: ") + message + QLatin1Char('\n') + Done;
+}
+
+// A command's words, and where each begins, so that a path can run to the end of the line.
+struct Command {
+    QString text;
+    QStringList words;
+    QList<int> starts;
+
+    explicit Command(const QString& raw)
+    {
+        text = raw;
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        int i = 0;
+        const int n = int(text.size());
+        while (i < n) {
+            while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+                ++i;
+            if (i >= n)
+                break;
+            const int start = i;
+            while (i < n && text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('\t'))
+                ++i;
+            words.append(text.mid(start, i - start));
+            starts.append(start);
+        }
+    }
+    QString word() const { return words.value(0); }
+    int argCount() const { return int(words.size()) - 1; }
+    QString arg(int i) const { return words.value(i + 1); }
+    // The text from argument i to the end of the line, blanks kept.
+    QString restFrom(int i) const { return i + 1 < words.size() ? text.mid(starts[i + 1]) : QString(); }
+};
+
+// A control name as callers send it: a stray double quote behind it is ignored.
+QString controlArg(QString name)
+{
+    while (name.endsWith(QLatin1Char('"')))
+        name.chop(1);
+    while (name.startsWith(QLatin1Char('"')))
+        name.remove(0, 1);
+    return name;
+}
+
+// A path argument: `"C:\\dir\\file"` (backslashes doubled inside quotes) or plain text.
+QString pathArg(const QString& rest)
+{
+    const QString t = rest.trimmed();
+    if (!t.startsWith(QLatin1Char('"')))
+        return rest;
+    QString out;
+    for (int i = 1; i < t.size(); ++i) {
+        const QChar ch = t[i];
+        if (ch == QLatin1Char('"'))
+            return out;
+        if (ch == QLatin1Char('\\') && i + 1 < t.size() && t[i + 1] == QLatin1Char('\\'))
+            ++i;
+        out += ch;
+    }
+    return QString();  // no closing quote
+}
+
+// The file a path argument names; a path is taken to the end of the line, blanks kept,
+// and only when that names nothing without its trailing blanks.
+QString existingFile(const QString& rest, const QString& base)
+{
+    const QString path = pathArg(rest);
+    const QString found = findExisting(path, base);
+    return found.isEmpty() ? findExisting(path.trimmed(), base) : found;
+}
+
+bool parseNumber(const QString& text, int* out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (ok)
+        *out = v;
+    return ok;
+}
+
+} // namespace
 
 class EngineState {
 public:
     std::mutex lock;
     int level = 2;
     int itemLimit = 1000;
+    std::unique_ptr<Model> model;
+    std::unique_ptr<Configuration> config;
+    QString dataDir;
+
+    QString run(const QString& raw);
+    bool complete(const QString& raw);
+
+private:
+    using Handler = QString (EngineState::*)(const Command&);
+    struct Spec {
+        const char* word;
+        const char* args;    // one letter per argument, see check()
+        int required;
+        bool needsModel;
+        Handler handler;
+    };
+    static const Spec* findSpec(const QString& word);
+    QString check(const Spec& spec, const Command& cmd) const;
+
+    QString baseDir() const;
+
+    QString cmdDone(const Command&) { return Done; }
+    QString cmdClear(const Command&);
+    QString cmdLoad(const Command&);
+    QString cmdRuntimeInit(const Command&);
+    QString cmdOptimize(const Command&);
+    QString cmdQfgOut(const Command&);
+    QString cmdQfgIn(const Command&);
+    QString cmdReset(const Command&);
+    QString cmdWinGet(const Command&);
+    QString cmdSummary(const Command&);
+    QString cmdPropertiesByType(const Command&);
+    QString cmdQueryProperties(const Command&);
+    QString cmdViewProperties(const Command&);
+    QString cmdViewItems(const Command&);
+    QString cmdInsGet(const Command&);
+    QString cmdInsValue(const Command&);
+    QString cmdPick(const Command&);
+    QString cmdItemByIndex(const Command&);
+    QString cmdItemCount(const Command&);
+    QString cmdFilename(const Command&);
+    QString cmdShowEliminated(const Command&);
+
+    int control(const Command& cmd, int i) const { return model->findControl(controlArg(cmd.arg(i))); }
+    QString itemLine(int c, int item) const;
+    QString displayText(int c) const;
+    bool shownInView(int c, int item) const
+    {
+        return model->controls[c].showEliminated || config->state({c, item}) != Eliminated;
+    }
+    QString writeConfiguration(const QString& path) const;
+    QString readConfiguration(const QString& path, std::vector<UserPickEntry>* picks) const;
 };
+
+// Argument letters: C control, W window, K display kind ctrlD, I item number of the control
+// in argument 0, S item name of that control, N whole number, Q quantity (1 or more),
+// P existing file (to the end of the line), O file to write (to the end of the line),
+// * any word.
+const EngineState::Spec* EngineState::findSpec(const QString& word)
+{
+    static const Spec specs[] = {
+        {"unwatch", "*", 0, false, &EngineState::cmdDone},
+        {"clear", "", 0, false, &EngineState::cmdClear},
+        {"oload", "P", 1, false, &EngineState::cmdLoad},
+        {"bload", "P", 1, false, &EngineState::cmdLoad},
+        {"load", "P", 1, false, &EngineState::cmdLoad},
+        {"setCurrentModel", "*", 0, false, &EngineState::cmdDone},
+        {"BEruntimeInit", "*", 1, false, &EngineState::cmdRuntimeInit},
+        {"optimizeGet", "*", 0, false, &EngineState::cmdOptimize},
+        {"BEQFGOut", "O", 1, true, &EngineState::cmdQfgOut},
+        {"BEQFGIn", "P", 1, true, &EngineState::cmdQfgIn},
+        {"BEreset", "*", 0, true, &EngineState::cmdReset},
+        {"BEwinGet", "", 0, true, &EngineState::cmdWinGet},
+        {"BEviewSummaryGet", "W", 1, true, &EngineState::cmdSummary},
+        {"BEwinPropertiesByTypeGet", "WK", 2, true, &EngineState::cmdPropertiesByType},
+        {"BEqueryPropertiesByRelation", "W*", 2, true, &EngineState::cmdQueryProperties},
+        {"BEclsViewPropertyGet", "C", 1, true, &EngineState::cmdViewProperties},
+        {"BEviewItemsGet", "CNN", 3, true, &EngineState::cmdViewItems},
+        {"BEinsGet", "C", 1, true, &EngineState::cmdInsGet},
+        {"BEinsValueGet", "CS*", 3, true, &EngineState::cmdInsValue},
+        {"BEinsPickByIndex", "CIQ", 2, true, &EngineState::cmdPick},
+        {"BEviewItemsByIndexGet", "CI", 2, true, &EngineState::cmdItemByIndex},
+        {"BEviewItemCountGet", "C", 1, true, &EngineState::cmdItemCount},
+        {"BEfilenameGet", "C*", 1, true, &EngineState::cmdFilename},
+        {"BEviewIsShowEliminated", "C", 1, true, &EngineState::cmdShowEliminated},
+    };
+    for (const Spec& s : specs)
+        if (word.compare(QLatin1String(s.word), Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+QString EngineState::baseDir() const
+{
+    if (!dataDir.isEmpty())
+        return dataDir;
+    if (model)
+        return QFileInfo(model->path).absolutePath();
+    return QString();
+}
+
+// Empty when the command can run, else the error message.
+QString EngineState::check(const Spec& spec, const Command& cmd) const
+{
+    const QString word = QLatin1String(spec.word);
+    if (spec.needsModel && !model)
+        return QStringLiteral("no model loaded");
+    if (cmd.argCount() < spec.required)
+        return QStringLiteral("%1 needs %2 argument(s)").arg(word).arg(spec.required);
+    const QByteArray letters(spec.args);
+    for (int i = 0; i < letters.size() && i < cmd.argCount(); ++i) {
+        const QString a = cmd.arg(i);
+        int n = 0;
+        switch (letters[i]) {
+        case 'C':
+            if (control(cmd, i) < 0)
+                return QStringLiteral("unknown control %1").arg(controlArg(a));
+            break;
+        case 'W':
+            if (model->findWindow(a) < 0)
+                return QStringLiteral("unknown window %1").arg(a);
+            break;
+        case 'K':
+            if (!(a.size() == 5 && a.startsWith(QLatin1String("ctrl")) && a[4].isDigit()))
+                return QStringLiteral("display kind %1 is not ctrl0..ctrl9").arg(a);
+            break;
+        case 'I': {
+            const int c = control(cmd, 0);
+            if (!parseNumber(a, &n) || n < 1 || n > int(model->controls[c].items.size()))
+                return QStringLiteral("item number %1 out of range for control %2 (1..%3)")
+                    .arg(a, model->controls[c].name).arg(model->controls[c].items.size());
+            break;
+        }
+        case 'S': {
+            const int c = control(cmd, 0);
+            if (model->controls[c].findItem(a) < 0)
+                return QStringLiteral("control %1 has no item %2").arg(model->controls[c].name, a);
+            break;
+        }
+        case 'N':
+            if (!parseNumber(a, &n) || n < 0)
+                return QStringLiteral("%1 is not a whole number").arg(a);
+            break;
+        case 'Q':
+            if (!parseNumber(a, &n) || n < 1)
+                return QStringLiteral("quantity %1 is not a whole number of 1 or more").arg(a);
+            break;
+        case 'P': {
+            const QString path = pathArg(cmd.restFrom(i));
+            if (path.isEmpty())
+                return QStringLiteral("no file named");
+            if (existingFile(cmd.restFrom(i), baseDir()).isEmpty())
+                return QStringLiteral("file not found: %1").arg(path);
+            return QString();
+        }
+        case 'O': {
+            const QString path = pathArg(cmd.restFrom(i));
+            if (path.trimmed().isEmpty())
+                return QStringLiteral("no file named");
+            if (findWritable(path, baseDir()).isEmpty())
+                return QStringLiteral("folder not found for %1").arg(path);
+            return QString();
+        }
+        default:
+            break;
+        }
+    }
+    return QString();
+}
+
+QString EngineState::run(const QString& raw)
+{
+    const Command cmd(raw);
+    if (cmd.words.isEmpty())
+        return errorReply(QStringLiteral("empty command"));
+    const Spec* spec = findSpec(cmd.word());
+    if (!spec)
+        return errorReply(QStringLiteral("unknown command %1").arg(cmd.word()));
+    const QString problem = check(*spec, cmd);
+    if (!problem.isEmpty())
+        return errorReply(problem);
+    return (this->*spec->handler)(cmd);
+}
+
+bool EngineState::complete(const QString& raw)
+{
+    const Command cmd(raw);
+    const Spec* spec = cmd.words.isEmpty() ? nullptr : findSpec(cmd.word());
+    if (!spec || !check(*spec, cmd).isEmpty())
+        return false;
+    // A quoted path is complete only with its closing quote.
+    const QString last = cmd.words.last();
+    return !(cmd.text.count(QLatin1Char('"')) % 2) || last.endsWith(QLatin1Char('"'));
+}
+
+QString EngineState::cmdClear(const Command&)
+{
+    config.reset();
+    model.reset();
+    dataDir.clear();
+    return Done;
+}
+
+QString EngineState::cmdLoad(const Command& cmd)
+{
+    const QString path = existingFile(cmd.restFrom(0), baseDir());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("xmb") && suffix != QLatin1String("xma") && suffix != QLatin1String("xmn")) {
+        // Engine scripts need no work from this engine; their presence is enough.
+        return Done;
+    }
+    QString error;
+    auto parsed = parseModelFile(path, &error);
+    if (!parsed)
+        return errorReply(error);
+    config.reset();
+    model = std::make_unique<Model>(std::move(*parsed));
+    config = std::make_unique<Configuration>(*model);
+    dataDir.clear();
+    const QString data = findExisting(QStringLiteral("Data"), QFileInfo(path).absolutePath());
+    if (!data.isEmpty() && QFileInfo(data).isDir())
+        dataDir = data;
+    return Done;
+}
+
+QString EngineState::cmdRuntimeInit(const Command& cmd)
+{
+    const int from = cmd.arg(0).compare(QLatin1String("streamout"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    const QString found = existingFile(cmd.restFrom(from), model ? QFileInfo(model->path).absolutePath() : QString());
+    if (found.isEmpty() || !QFileInfo(found).isDir())
+        return errorReply(QStringLiteral("data folder not found: %1").arg(pathArg(cmd.restFrom(from))));
+    dataDir = found;
+    return Done;
+}
+
+QString EngineState::cmdOptimize(const Command&)
+{
+    return QStringLiteral("%1\toptimized\n").arg(level) + Done;
+}
+
+QString EngineState::writeConfiguration(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    QByteArray text = "# configuration: the user's picks in order (control item quantity)\n";
+    for (const UserPickEntry& p : config->picks()) {
+        const ModelControl& c = model->controls[p.ref.control];
+        text += QStringLiteral("pick %1 %2 %3\n").arg(c.name, quoteWord(c.items[p.ref.item].name)).arg(p.quantity).toUtf8();
+    }
+    file.write(text);
+    if (!file.commit())
+        return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return QString();
+}
+
+QString EngineState::readConfiguration(const QString& path, std::vector<UserPickEntry>* picks) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList words;
+        int qty = 1;
+        if (!splitWords(line, &words) || words.size() < 3 || words.size() > 4 || words[0] != QLatin1String("pick")
+            || (words.size() == 4 && (!parseNumber(words[3], &qty) || qty < 1)))
+            return QStringLiteral("%1:%2: expected \"pick CONTROL ITEM [QUANTITY]\"").arg(path).arg(n + 1);
+        const int c = model->findControl(words[1]);
+        if (c < 0)
+            return QStringLiteral("%1:%2: unknown control %3").arg(path).arg(n + 1).arg(words[1]);
+        const int item = model->controls[c].findItem(words[2]);
+        if (item < 0)
+            return QStringLiteral("%1:%2: control %3 has no item %4").arg(path).arg(n + 1).arg(words[1], words[2]);
+        picks->push_back({{c, item}, qty});
+    }
+    return QString();
+}
+
+QString EngineState::cmdQfgOut(const Command& cmd)
+{
+    const QString path = findWritable(pathArg(cmd.restFrom(0)), baseDir());
+    const QString error = writeConfiguration(path);
+    return error.isEmpty() ? Done : errorReply(error);
+}
+
+QString EngineState::cmdQfgIn(const Command& cmd)
+{
+    const QString found = existingFile(cmd.restFrom(0), baseDir());
+    std::vector<UserPickEntry> picks;
+    const QString error = readConfiguration(found, &picks);
+    if (!error.isEmpty())
+        return errorReply(error);
+    config->setPicks(picks);
+    return Done;
+}
+
+QString EngineState::cmdReset(const Command& cmd)
+{
+    // Back to the configuration saved under that name at start-up; with no such file,
+    // the empty configuration.
+    const QString name = cmd.argCount() ? pathArg(cmd.restFrom(0)) : ResetName;
+    const QString found = findExisting(name, baseDir());
+    std::vector<UserPickEntry> picks;
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+        const QString error = readConfiguration(found, &picks);
+        if (!error.isEmpty())
+            return errorReply(error);
+    } else if (name.trimmed().compare(ResetName, Qt::CaseInsensitive) != 0) {
+        return errorReply(QStringLiteral("file not found: %1").arg(name));
+    }
+    config->setPicks(picks);
+    return Done;
+}
+
+QString EngineState::cmdWinGet(const Command&)
+{
+    QString out;
+    for (size_t w = 0; w < model->windows.size(); ++w)
+        out += QStringLiteral("win%1\ty\t%2\n").arg(w + 1).arg(model->windows[w].caption);
+    return out + Done;
+}
+
+QString EngineState::displayText(int c) const
+{
+    const ModelControl& control = model->controls[c];
+    QString text;
+    for (int item : config->selectedItems(c)) {
+        const ModelItem& it = control.items[item];
+        const QString shown = it.values.size() > 1 && !it.values[1].isEmpty() ? it.values[1] : it.name;
+        if (!text.isEmpty())
+            text += QStringLiteral(", ");
+        if (text.size() + shown.size() > 200) {
+            text += QStringLiteral("...");
+            break;
+        }
+        text += shown;
+    }
+    return text.isEmpty() ? QStringLiteral("none") : text;
+}
+
+QString EngineState::cmdSummary(const Command& cmd)
+{
+    const int w = model->findWindow(cmd.arg(0));
+    QString out;
+    for (const Placement& p : model->windows[w].places) {
+        out += QStringLiteral("win%1\tctrl%2\t-\t-\t%3\t%4\t%5\n")
+                   .arg(w + 1)
+                   .arg(p.kind)
+                   .arg(config->inContradiction(p.control) ? QStringLiteral("contradiction") : QStringLiteral("ok"),
+                        model->controls[p.control].name, displayText(p.control));
+    }
+    for (int m = 0; m < int(model->windows.size()); ++m) {
+        if (m == w)
+            continue;
+        for (const Placement& p : model->windows[m].places)
+            if (config->inContradiction(p.control))
+                out += QStringLiteral("win%1\t-\t-\t-\tcontradiction\t%2\t%3\n")
+                           .arg(m + 1)
+                           .arg(model->controls[p.control].name, displayText(p.control));
+    }
+    return out + Done;
+}
+
+QString EngineState::cmdPropertiesByType(const Command& cmd)
+{
+    const int w = model->findWindow(cmd.arg(0));
+    const int kind = cmd.arg(1).mid(4).toInt();
+    QString out;
+    for (const Placement& p : model->windows[w].places) {
+        if (p.kind != kind)
+            continue;
+        const ModelControl& c = model->controls[p.control];
+        out += QStringLiteral("-\t%1\t%2\t%3\t%4\t%5\t%6\n")
+                   .arg(c.name)
+                   .arg(p.x)
+                   .arg(p.y)
+                   .arg(p.w)
+                   .arg(p.h)
+                   .arg(p.caption.isEmpty() ? c.caption : p.caption);
+    }
+    return out + Done;
+}
+
+QString EngineState::cmdQueryProperties(const Command& cmd)
+{
+    const int w = model->findWindow(cmd.arg(0));
+    const QString prop = cmd.words.last();
+    auto is = [&](const char* name) { return prop.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    QString out;
+    for (const Placement& p : model->windows[w].places) {
+        const ModelControl& c = model->controls[p.control];
+        QString value;
+        if (is("Multiselect"))
+            value = c.multiselect ? QStringLiteral("yes") : QStringLiteral("no");
+        else if (is("ShowEliminated"))
+            value = c.showEliminated ? QStringLiteral("yes") : QStringLiteral("no");
+        else if (is("Caption"))
+            value = p.caption.isEmpty() ? c.caption : p.caption;
+        else if (is("Xpos"))
+            value = QString::number(p.x);
+        else if (is("Ypos"))
+            value = QString::number(p.y);
+        else if (is("Width"))
+            value = QString::number(p.w);
+        else if (is("Height"))
+            value = QString::number(p.h);
+        else if (is("Type"))
+            value = QStringLiteral("ctrl%1").arg(p.kind);
+        else if (is("Name") || is("sName"))
+            value = c.name;
+        else if (is("Filename"))
+            value = c.file;
+        else
+            return errorReply(QStringLiteral("controls have no property %1").arg(prop));
+        out += c.name + QLatin1Char('\t') + value + QLatin1Char('\n');
+    }
+    return out + Done;
+}
+
+QString EngineState::cmdViewProperties(const Command& cmd)
+{
+    QString out;
+    for (const ViewProperty& v : model->controls[control(cmd, 0)].view)
+        out += v.name + QLatin1Char('\n');
+    return out + Done;
+}
+
+QString EngineState::itemLine(int c, int item) const
+{
+    const ItemRef ref{c, item};
+    return QString::number(item + 1) + QLatin1Char('\t') + QString::number(config->state(ref)) + QLatin1Char('\t')
+        + QString::number(config->quantity(ref)) + QLatin1Char('\t') + model->controls[c].items[item].line
+        + QLatin1Char('\n');
+}
+
+QString EngineState::cmdViewItems(const Command& cmd)
+{
+    const int c = control(cmd, 0);
+    const int total = int(model->controls[c].items.size());
+    const int first = std::max(1, cmd.arg(1).toInt());
+    const int last = std::min(total, cmd.arg(2).toInt());
+    int count = 0;
+    for (int n = first; n <= last; ++n)
+        count += shownInView(c, n - 1) ? 1 : 0;
+    if (count > itemLimit)
+        return errorReply(QStringLiteral("DDE/OLE buffer overflow"));
+    QString out;
+    if (count > 0)
+        out.reserve(count * (16 + model->controls[c].items[first - 1].line.size()));
+    for (int n = first; n <= last; ++n)
+        if (shownInView(c, n - 1))
+            out += itemLine(c, n - 1);
+    return out + Done;
+}
+
+QString EngineState::cmdInsGet(const Command& cmd)
+{
+    QString out;
+    for (const ModelItem& item : model->controls[control(cmd, 0)].items)
+        out += item.name + QLatin1Char('\n');
+    return out + Done;
+}
+
+QString EngineState::cmdInsValue(const Command& cmd)
+{
+    const ModelControl& c = model->controls[control(cmd, 0)];
+    const ModelItem& item = c.items[c.findItem(cmd.arg(1))];
+    const QString prop = cmd.arg(2);
+    auto reply = [](const QString& value) { return (value.isEmpty() ? EmptyValue : value) + QLatin1Char('\n') + Done; };
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (size_t i = 0; i < c.view.size(); ++i)
+            if (c.view[i].name.compare(prop, cs) == 0)
+                return reply(item.values.value(int(i)));
+        for (const auto& [name, value] : item.props)
+            if (name.compare(prop, cs) == 0)
+                return reply(value);
+    }
+    if (prop.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
+        return reply(item.name);
+    return errorReply(QStringLiteral("item %1 of %2 has no property %3").arg(item.name, c.name, prop));
+}
+
+QString EngineState::cmdPick(const Command& cmd)
+{
+    const int c = control(cmd, 0);
+    const int item = cmd.arg(1).toInt() - 1;
+    const int qty = cmd.argCount() >= 3 ? cmd.arg(2).toInt() : 1;
+    QString out;
+    if (config->pick({c, item}, qty)) {
+        for (const ItemCommand& command : model->controls[c].items[item].commands) {
+            if (command.kind == ItemCommand::Launch)
+                out += QStringLiteral("CMD: Launch ") + command.text + QLatin1Char('\n');
+            else
+                out += QStringLiteral("CMD: MsgBox ") + command.text + QLatin1Char('\n');
+        }
+    }
+    return out + Done;
+}
+
+QString EngineState::cmdItemByIndex(const Command& cmd)
+{
+    return itemLine(control(cmd, 0), cmd.arg(1).toInt() - 1) + Done;
+}
+
+QString EngineState::cmdItemCount(const Command& cmd)
+{
+    const int c = control(cmd, 0);
+    int count = int(model->controls[c].items.size());
+    if (!model->controls[c].showEliminated)
+        count -= config->eliminatedCount(c);
+    return QString::number(count) + QLatin1Char('\n') + Done;
+}
+
+QString EngineState::cmdFilename(const Command& cmd)
+{
+    return model->controls[control(cmd, 0)].file + QLatin1Char('\n') + Done;
+}
+
+QString EngineState::cmdShowEliminated(const Command& cmd)
+{
+    return (model->controls[control(cmd, 0)].showEliminated ? QStringLiteral("yes\n") : QStringLiteral("no\n")) + Done;
+}
 
 Engine::Engine() : d(std::make_unique<EngineState>()) {}
 Engine::~Engine() = default;
@@ -17,14 +642,38 @@ Engine::~Engine() = default;
 QString Engine::call(const QString& command)
 {
     std::lock_guard guard(d->lock);
-    Q_UNUSED(command);
-    return QStringLiteral("Error: no model loaded\nDone\n");
+    return d->run(command);
 }
 
-void Engine::setLevel(int level) { std::lock_guard guard(d->lock); d->level = level; }
-int Engine::level() const { return d->level; }
-void Engine::setItemLimit(int limit) { std::lock_guard guard(d->lock); d->itemLimit = limit; }
-int Engine::itemLimit() const { return d->itemLimit; }
+bool Engine::isCompleteCommand(const QString& command)
+{
+    std::lock_guard guard(d->lock);
+    return d->complete(command);
+}
+
+void Engine::setLevel(int level)
+{
+    std::lock_guard guard(d->lock);
+    d->level = level;
+}
+
+int Engine::level() const
+{
+    std::lock_guard guard(d->lock);
+    return d->level;
+}
+
+void Engine::setItemLimit(int limit)
+{
+    std::lock_guard guard(d->lock);
+    d->itemLimit = limit;
+}
+
+int Engine::itemLimit() const
+{
+    std::lock_guard guard(d->lock);
+    return d->itemLimit;
+}
 
 QString Engine::loadModel(const QString& path)
 {

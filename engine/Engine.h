@@ -21,6 +21,11 @@ public:
     // Runs one command and returns its full reply (last line "Done").
     QString call(const QString& command);
 
+    // True when the text is a whole command this engine would accept as it stands
+    // (known word, every argument present and valid). The TCP server uses it to end a
+    // command without waiting out the idle gap.
+    bool isCompleteCommand(const QString& command);
+
     // Engine level reported first by "optimizeGet streamout" (default 2).
     void setLevel(int level);
     int level() const;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace brant {
+
+// Serves one engine over TCP. One connection per client, kept open; commands one at a time.
+// A command has no terminator: it ends at a line feed, or when no further byte arrives
+// within the idle gap. A text that already is a whole valid command waits only the short
+// gap, so ordinary clients are not held up by the idle gap on every command.
+// Replies are the engine's text, at most MaxTcpReply bytes (larger ones become an
+// overflow reply). Texts travel as single-byte (Latin-1) bytes.
+class EngineServer {
+public:
+    explicit EngineServer(Engine& engine);
+    ~EngineServer();
+    EngineServer(const EngineServer&) = delete;
+    EngineServer& operator=(const EngineServer&) = delete;
+
+    // Binds and listens; port 0 picks a free port. False with a message on failure.
+    bool listen(const QString& host, quint16 port, QString* error);
+    quint16 port() const { return port_; }
+
+    void setIdleGapMs(int ms) { idleGapMs_ = ms; }
+    void setCompleteGapMs(int ms) { completeGapMs_ = ms; }
+
+    // Serves until stop(): run() on the calling thread, start() on a thread of its own.
+    void run();
+    void start();
+    void stop();
+
+private:
+    struct Connection;
+    void accept();
+    bool readFrom(Connection& c);
+    bool writeTo(Connection& c);
+    void dispatch(Connection& c, const QByteArray& command);
+    void scheduleOrDispatch(Connection& c);
+
+    Engine& engine_;
+    int listenFd_ = -1;
+    int wakeRead_ = -1, wakeWrite_ = -1;
+    quint16 port_ = 0;
+    int idleGapMs_ = 50;
+    int completeGapMs_ = 2;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+};
+
+} // namespace brant
