@@ -2,7 +2,7 @@
 
 #include "demo/Demo.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -21,10 +21,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    // The pictures are drawn off screen; no display is needed.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The pictures are drawn into images without text: no display or window system is needed.
+    QCoreApplication app(argc, argv);
 
     QString dir;
     int scale = 0;
