@@ -1,0 +1,240 @@
+// Start-up of the main program on the demo installation, with the real engine in process.
+
+#include "DemoInstall.h"
+
+#include "core/EngineLink.h"
+#include "core/HBEFront1.h"
+#include "core/KeyedTree.h"
+#include "core/Pointer.h"
+#include "core/ProgramState.h"
+#include "core/Startup.h"
+#include "core/Text.h"
+#include "platform/com/Registry.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/desktop/TopWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+using namespace core;
+using platform::MessageBoxRecorder;
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsOnDemo();
+    void productCountersOnDemo();
+    void loadingDisplayClosed();
+    void engineNotRegistered();
+    void brokenDatabase_data();
+    void brokenDatabase();
+    void screenshot();
+
+private:
+    std::unique_ptr<DemoInstall> m_demo;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void StartupTest::initTestCase()
+{
+    m_demo = std::make_unique<DemoInstall>();
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
+    const QString engine = DemoInstall::binDir() + QStringLiteral("/libbrantauto.so");
+    QVERIFY2(com::succeeded(com::registerLibrary(engine)), qPrintable(com::lastErrorText()));
+}
+
+void StartupTest::init()
+{
+    ResetProgramState();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void StartupTest::cleanup()
+{
+    if (HBEFront1* frame = HBEFront1::instance())
+        frame->mExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_boxes.reset();
+    ResetProgramState();
+    QVERIFY(m_demo->setIni(QStringLiteral("paths"), QStringLiteral("DBPath"), m_demo->dbPath()));
+}
+
+void StartupTest::startsOnDemo()
+{
+    QVERIFY(Main());
+    QCOMPARE(m_boxes->count(), 0);
+    HBEFront1* frame = HBEFront1::instance();
+    QVERIFY(frame);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Vantor 2.02"));
+    QVERIFY(!HourglassShown());
+    QCOMPARE(CurrentWindowIx, qint16(-2));
+    QVERIFY(LayoutDb && LayoutDb->isReadOnly());
+    QVERIFY(ModelWindowCount > 0);
+
+    // The tools tool bar follows TOOLBAR, separators included.
+    const platform::Recordset tools = LayoutDb->query(QStringLiteral("SELECT * FROM TOOLBAR ORDER BY BUTTON_IX"));
+    const QList<QAction*> toolButtons = frame->tbrTools->actions();
+    QCOMPARE(toolButtons.size(), tools.recordCount());
+    QVERIFY(tools.recordCount() > 0);
+    for (int i = 0; i < tools.recordCount(); ++i) {
+        const bool spacer = tools.valueAt(i, tools.fieldIndex(QStringLiteral("WINDOW_PICTUREPATH"))).toString().trimmed()
+                            == QLatin1String("Spacer");
+        QCOMPARE(toolButtons[i]->isSeparator(), spacer);
+        if (!spacer) {
+            QCOMPARE(toolButtons[i]->toolTip(), tools.valueAt(i, tools.fieldIndex(QStringLiteral("BUTTON_NAME"))).toString());
+            QVERIFY(!toolButtons[i]->icon().isNull());
+        }
+    }
+
+    // One components button and one Configuration menu entry per top-level window.
+    QStringList topLevel;
+    QStringList keys;
+    for (qint16 w = 0; w < ModelWindowCount; ++w) {
+        if (ModelWindows[size_t(w)].ParentIx < 0) {
+            topLevel << ModelWindows[size_t(w)].Name;
+            keys << QString::number(w) + QStringLiteral("Win");
+        }
+    }
+    QVERIFY(!topLevel.isEmpty());
+    const QList<QAction*> components = frame->tbrComponents->actions();
+    QCOMPARE(components.size(), topLevel.size());
+    for (int i = 0; i < components.size(); ++i) {
+        QCOMPARE(components[i]->toolTip(), topLevel[i]);
+        QCOMPARE(components[i]->data().toString(), keys[i]);
+    }
+    QCOMPARE(frame->mConfigurationItems.size(), size_t(topLevel.size()));
+    const platform::Recordset windows = LayoutDb->openTable(QStringLiteral("WINDOW"));
+    int k = 0;
+    for (int row = 0; row < windows.recordCount(); ++row) {
+        if (windows.valueAt(row, windows.fieldIndex(QStringLiteral("WINDOW_PARENT"))).toInt() < 0)
+            QCOMPARE(frame->mConfigurationItems[size_t(k++)]->text(),
+                     windows.valueAt(row, windows.fieldIndex(QStringLiteral("WINDOW_NAME"))).toString());
+    }
+    QCOMPARE(frame->ilstComponents.count(), 1 + 2 * ModelWindowCount);
+
+    QTreeWidgetItem* root = frame->tvwComponents->node(QStringLiteral("HBRoot"));
+    QVERIFY(root);
+    QCOMPARE(root->text(0), QStringLiteral("VanRoot"));
+    QCOMPARE(frame->sbarStatus->findChildren<QLabel*>(QRegularExpression("^sbarStatusPanel")).size(), 4);
+
+    // The engine holds the demo model: it lists its windows.
+    const QStringList lines = CallEngine(QStringLiteral("BEwinGet")).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join(u'|')));
+    QCOMPARE(lines.constLast(), QStringLiteral("Done"));
+    QCOMPARE(lines.size() - 1, int(ModelWindowCount));
+}
+
+void StartupTest::productCountersOnDemo()
+{
+    QVERIFY(Main());
+    HBEFront1* frame = HBEFront1::instance();
+    RefreshProductCounters();
+    const QString sources[] = {ProductCounterSource1, ProductCounterSource2, ProductCounterSource3};
+    const QString captions[] = {ProductCounterCaption1, ProductCounterCaption2, ProductCounterCaption3};
+    for (int i = 0; i < 3; ++i) {
+        const int count = int(TextNum(CallEngine(QStringLiteral("BEviewItemCountGet ") + sources[i])));
+        QVERIFY2(count > 0, qPrintable(sources[i]));
+        QCOMPARE(frame->PanelText(i + 2), captions[i].left(16) + QStringLiteral(":  ") + QString::number(count));
+    }
+}
+
+void StartupTest::loadingDisplayClosed()
+{
+    QWidget display;
+    display.setWindowTitle(QStringLiteral("Waitpane"));
+    display.show();
+    platform::TopWindow published;
+    QVERIFY(published.publish(QStringLiteral("Waitpane"), &display));
+    QSignalSpy closeRequests(&published, &platform::TopWindow::closeRequested);
+    QVERIFY(Main());
+    // The close request was handled within the passes of the message loop.
+    QCOMPARE(closeRequests.count(), 1);
+    QVERIFY(!display.isVisible());
+
+    // Without the display the hand-off returns at once.
+    published.unpublish();
+    EndDisplayApp();
+    QCOMPARE(closeRequests.count(), 1);
+}
+
+void StartupTest::engineNotRegistered()
+{
+    const QByteArray registry = qgetenv("VANTOR_REGISTRY");
+    qputenv("VANTOR_REGISTRY", QFile::encodeName(m_demo->path(QStringLiteral("empty-registry.ini"))));
+    const bool started = Main();
+    qputenv("VANTOR_REGISTRY", registry);
+    QVERIFY(!started);
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->last().text.contains(QStringLiteral("not registered or cannot start")),
+             qPrintable(m_boxes->last().text));
+    QVERIFY(m_boxes->last().text.contains(QStringLiteral("BrantAuto.Application")));
+    QCOMPARE(m_boxes->last().icon, int(platform::MessageBox::Critical));
+    QVERIFY(!HourglassShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!HBEFront1::instance());
+}
+
+void StartupTest::brokenDatabase_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("missing file") << QString() << QString() << QStringList{"cannot be opened", "missing.MDB"};
+    QTest::newRow("wrong password") << "" << "not-the-key" << QStringList{"cannot be opened"};
+    QTest::newRow("CONTROL row naming no window")
+        << "UPDATE CONTROL SET WINDOW_IX = 99 WHERE rowid = 2" << QString()
+        << QStringList{"Table CONTROL, row 2", "WINDOW_IX 99 names no window"};
+    QTest::newRow("empty WINDOW table") << "DELETE FROM \"WINDOW\"" << QString() << QStringList{"Table WINDOW is empty"};
+    QTest::newRow("product table one row short")
+        << "DELETE FROM Memory WHERE rowid = (SELECT MAX(rowid) FROM Memory)" << QString()
+        << QStringList{"Model Record count does not match Memory record count"};
+}
+
+void StartupTest::brokenDatabase()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, password);
+    QFETCH(QStringList, mentions);
+    if (sql.isNull())
+        QVERIFY(m_demo->setIni(QStringLiteral("paths"), QStringLiteral("DBPath"), m_demo->path(QStringLiteral("missing.MDB"))));
+    else
+        QVERIFY2(m_demo->useDatabaseCopy(QStringLiteral("broken.MDB"), sql), qPrintable(m_demo->error()));
+    if (!password.isEmpty())
+        qputenv("VANTOR_DB_PASSWORD", password.toUtf8());
+    const bool started = Main();
+    qunsetenv("VANTOR_DB_PASSWORD");
+    QVERIFY(!started);
+    QCOMPARE(m_boxes->count(), 1);
+    for (const QString& mention : mentions)
+        QVERIFY2(m_boxes->last().text.contains(mention), qPrintable(m_boxes->last().text));
+    QVERIFY(!m_boxes->last().text.contains(m_demo->password()));
+    QVERIFY(!HBEFront1::instance());
+    QVERIFY(!LayoutDb);
+    QVERIFY(!HourglassShown());
+}
+
+void StartupTest::screenshot()
+{
+    QVERIFY(Main());
+    HBEFront1* frame = HBEFront1::instance();
+    RefreshProductCounters();
+    frame->showNormal();
+    frame->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QVERIFY(frame->grab().save(QStringLiteral("/tmp/vantor-frame-demo.png")));
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
