@@ -1,0 +1,113 @@
+// The lazy cache of the engine model that a container walks: windows, their
+// controls, and the controls' items. Each object asks the engine only when a
+// caller first needs something and keeps the answers in its property bag.
+#pragma once
+
+#include "bridge/CObject.h"
+#include "bridge/EngineOperation.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTesselMCtrl;
+class CEngineControl;
+
+using PropertyBag = std::map<std::string, std::string>;
+
+// A 16-bit count of a container size: at most 32767, never wrapped.
+std::int16_t Count16(std::size_t n);
+
+class CEngineItem : public CObject {
+public:
+    CEngineItem(const std::string& controlName, std::int32_t position, const std::string& itemName,
+                CTesselMCtrl* control);
+
+    std::string GetProperty(const char* name);
+    // Stores the values of the current line of itemLines.
+    void SetViewValues(const std::vector<std::string>& viewPropertyNames, CReplyLines& itemLines);
+    const std::string& GetName() const { return m_name; }
+
+private:
+    CEngineOperation m_operation;
+    CTesselMCtrl* m_control;
+    std::int32_t m_index;  // 1-based, as the engine counts items
+    std::string m_name;
+    std::string m_controlName;
+    PropertyBag m_properties;
+};
+
+class CEngineWindow : public CObject {
+public:
+    CEngineWindow(const char* name, const char* caption, CTesselMCtrl* control);
+    ~CEngineWindow() override;
+
+    std::string GetProperty(const char* name);
+    std::int16_t GetControlCount();
+    CEngineControl* GetControl(std::int16_t index);
+    void FlagControlsForRefresh();
+    void QueryControlProperty(const std::string& propertyName);
+
+    const std::string& GetName() const { return m_name; }
+    std::int16_t GetPosition() const { return m_position; }
+    void SetPosition(std::int16_t position) { m_position = position; }
+
+private:
+    void LoadControls();
+    void BuildProperties();
+
+    CEngineOperation m_operation;
+    CTesselMCtrl* m_control;
+    std::string m_name;
+    std::string m_caption;
+    bool m_controlsNotLoaded = true;
+    bool m_propertiesNotBuilt = true;
+    PropertyBag m_properties;
+    std::int16_t m_controlCount = 0;
+    std::vector<std::unique_ptr<CEngineControl>> m_controls;
+    std::vector<bool> m_refreshFlags;
+    std::int16_t m_position = -1;
+};
+
+class CEngineControl : public CObject {
+public:
+    CEngineControl(CEngineWindow* window, const std::string& name, const std::string& type, CTesselMCtrl* control);
+    ~CEngineControl() override;
+
+    const std::string& GetName() const { return m_name; }
+    std::string GetProperty(const char* name);
+    void SetProperty(const char* name, const char* value);
+    std::int16_t GetViewPropCount() const;
+    std::string GetViewPropName(std::int16_t index) const;
+    std::int16_t GetItemCount();
+    CEngineItem* GetItem(std::int16_t index);
+    bool HasChanged() const { return m_changed; }
+    void MarkChanged();
+    // Once per control: its view property names, then its items.
+    void LoadViewProperties();
+
+    static constexpr std::int32_t FirstChunk = 32768;
+
+private:
+    void LoadItems();
+    // The reply cut behind its closing marker line.
+    static std::string CutAtEndMarker(const std::string& reply);
+
+    CEngineOperation m_operation;
+    CTesselMCtrl* m_control;
+    std::int16_t m_itemCount = 0;
+    std::vector<std::unique_ptr<CEngineItem>> m_items;
+    std::string m_name;
+    std::string m_type;
+    bool m_changed = true;
+    bool m_itemsNotLoaded = true;
+    bool m_viewPropertiesNotLoaded = true;
+    PropertyBag m_properties;
+    std::vector<std::string> m_viewPropertyNames;
+    CEngineWindow* m_window;
+};
+
+// The control of that exact name; the last one when several have it.
+CEngineControl* FindControl(const std::vector<std::unique_ptr<CEngineControl>>& controls, const std::string& name);

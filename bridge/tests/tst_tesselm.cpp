@@ -1,0 +1,401 @@
+// The control as containers get it: libtesselm.so registered in the registry
+// file, created by its programmatic identifier and driven by name, against the
+// engine in process ("BrantAuto.Application") and brantd over TCP.
+#include "BridgeFixture.h"
+#include "ScriptedServer.h"
+#include "bridge/IEngineBridge.h"
+#include "bridge/OleControl.h"
+#include "bridge/TesselMIds.h"
+#include "bridge/TesselMPropPage.h"
+#include "demo/Catalogue.h"
+#include "platform/com/Com.h"
+#include "platform/com/Registry.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace bridgetest;
+using com::Variant;
+
+class TestTesselM : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_model;
+    QString m_bin = qEnvironmentVariable("VANTOR_BIN_DIR");
+
+    com::AutoObject create()
+    {
+        com::Ptr<com::IDispatch> d;
+        const com::HRESULT hr = com::createInstance(QString::fromLatin1(tesselm::ProgIdControl), &d);
+        if (com::failed(hr))
+            qWarning("create: %s", qPrintable(com::lastErrorText()));
+        return com::AutoObject(d);
+    }
+
+    // A control connected and loaded with the demo model: in process, or over TCP to port.
+    bool loaded(com::AutoObject& c, quint16 port = 0)
+    {
+        if (port)
+            c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(port)});
+        if (!c.call("BrantConnect").toBool())
+            return false;
+        Variant status(std::int16_t(-7));
+        return c.call("LoadModel", {m_model, i2(0), Variant::byRef(&status)}).toBool() && status.toInt16() == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_model = writeDemoModel(m_dir.path());
+        QVERIFY(QFile::exists(m_model));
+        QCOMPARE(com::registerLibrary(m_bin + "/libbrantauto.so"), com::S_OK);
+        QCOMPARE(com::registerLibrary(m_bin + "/libtesselm.so"), com::S_OK);
+    }
+
+    void registersAndCreatesByProgId()
+    {
+        com::Guid clsid;
+        QCOMPARE(com::clsidFromProgId(tesselm::ProgIdControl, &clsid), com::S_OK);
+        QCOMPARE(clsid, tesselm::CLSID_TesselM);
+        QCOMPARE(com::clsidFromProgId(tesselm::ProgIdPropPage, &clsid), com::S_OK);
+        QCOMPARE(clsid, tesselm::CLSID_TesselMPropPage);
+        const QString section = "CLSID\\" + tesselm::CLSID_TesselM.toString();
+        QCOMPARE(com::registryValue(section, "MiscStatus"), QString::number(0x20591));
+        QCOMPARE(com::registryValue(section, "TypeLib"), tesselm::LIBID_TESSELMLib.toString());
+        QVERIFY(com::registryValue(section, "ThreadingModel").isEmpty());
+
+        com::AutoObject c = create();
+        QVERIFY(!c.isNull());
+        com::Ptr<com::IDispatch> primary;
+        QCOMPARE(c.dispatch()->QueryInterface(tesselm::DIID__DTesselM, primary.putVoid()), com::S_OK);
+        com::Ptr<IEngineBridge> bridge;
+        QCOMPARE(c.dispatch()->QueryInterface(IEngineBridge::iid, bridge.putVoid()), com::S_OK);
+        QVERIFY(c.get("IDispatch").toDispatch().get() == c.dispatch());
+    }
+
+    void unregisteredCannotBeCreated()
+    {
+        QCOMPARE(com::unregisterLibrary(m_bin + "/libtesselm.so"), com::S_OK);
+        com::Ptr<com::IDispatch> d;
+        QVERIFY(com::failed(com::createInstance(QString::fromLatin1(tesselm::ProgIdControl), &d)));
+        QVERIFY(!d);
+        QCOMPARE(com::registerLibrary(m_bin + "/libtesselm.so"), com::S_OK);
+        QVERIFY(!create().isNull());
+    }
+
+    void connectsInProcess()
+    {
+        com::AutoObject c = create();
+        QVERIFY(c.call("BrantConnect").toBool());
+        QCOMPARE(c.get("BrantResult").toString(), QString("Connected\r\nDone"));
+        QVERIFY(c.call("BrantCall", {QStringLiteral("BEwinGet"), QString()}).toBool());
+        const QString result = c.get("BrantResult").toString();
+        QVERIFY(result.contains("\r\n"));
+        QVERIFY(!result.contains(QRegularExpression("[^\r]\n")));
+        QVERIFY(c.call("BrantDisconnect").toBool());
+        QCOMPARE(c.get("BrantResult").toString(), QString("Disconnected\r\nDone"));
+    }
+
+    void connectsOverTcp()
+    {
+        Brantd server;
+        QVERIFY(server.start(m_model));
+        com::AutoObject c = create();
+        QVERIFY(c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(server.port())}).toBool());
+        QVERIFY(c.call("BrantConnect").toBool());
+        QCOMPARE(c.get("BrantResult").toString(), QString("Connected\r\nDone"));
+        QVERIFY(c.call("BrantCall", {QStringLiteral("BEwinGet"), QString()}).toBool());
+        QVERIFY(c.get("BrantResult").toString().endsWith("Done\r\n"));
+    }
+
+    void failedConnectionIsReported()
+    {
+        quint16 dead;
+        {
+            ScriptedServer gone({});
+            dead = gone.port();
+        }
+        com::AutoObject c = create();
+        c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(dead)});
+        QVERIFY(!c.call("BrantConnect").toBool());
+        QCOMPARE(c.get("BrantResult").toString(), QString("Error: Failed to connect\r\nDone"));
+        QVERIFY(c.call("BrantDisconnect").toBool());
+    }
+
+    void loadsTheDemoModel()
+    {
+        com::AutoObject c = create();
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        QVERIFY(loaded(c));
+        QCOMPARE(c.get("ModelName").toString(), QString("demo.xmb"));
+        QCOMPARE(c.get("ModelPath").toString(), m_dir.path() + "/model/");
+        QVERIFY(c.get("ModelIsLoaded").toBool());
+        QVERIFY(c.get("Windows").toInt16() > 0);
+        QCOMPARE(c.get("BrantResult").toString(), QString());
+        QCOMPARE(log.named("Milestone"),
+                 QStringList({"Milestone|LoadModel|Loading model|Clearing engine|.",
+                              "Milestone|LoadModel|Loading model|demo|..",
+                              "Milestone|LoadModel|Loading model|Initializing for runtime|...",
+                              "Milestone|LoadModel|Loading model|Building model information|....",
+                              "Milestone|LoadModel|Loading model|Done|"}));
+        // the default value is the model name
+        Variant v;
+        QCOMPARE(c.dispatch()->Invoke(tesselm::dispid_ModelName, com::PropertyGet, {}, &v), com::S_OK);
+        QCOMPARE(v.toString(), QString("demo.xmb"));
+    }
+
+    void walksTheSameModelBothWays()
+    {
+        com::AutoObject local = create();
+        QVERIFY(loaded(local));
+        const QStringList inProcess = walkModel(local);
+        QVERIFY(inProcess.size() > 10);
+        QVERIFY(!inProcess.filter(QRegularExpression("^C\\|")).isEmpty());
+        QVERIFY(!inProcess.filter(QRegularExpression("^I\\|")).isEmpty());
+        local.call("BrantDisconnect");
+
+        Brantd server;
+        QVERIFY(server.start(m_model));
+        com::AutoObject remote = create();
+        QVERIFY(loaded(remote, server.port()));
+        QCOMPARE(walkModel(remote), inProcess);
+    }
+
+    void overflowingItemListsAreAskedInChunks()
+    {
+        com::AutoObject local = create();
+        QVERIFY(loaded(local));
+        const QStringList expected = walkModel(local);
+        local.call("BrantDisconnect");
+
+        Brantd server;
+        QVERIFY(server.start(m_model, {"--item-limit", "3"}));
+        com::AutoObject remote = create();
+        QVERIFY(loaded(remote, server.port()));
+        QCOMPARE(walkModel(remote), expected);
+    }
+
+    void selectionRaisesEventsAndConflicts()
+    {
+        const demo::Catalogue cat = demo::buildCatalogue(0);
+        const auto rule = std::find_if(cat.rules.begin(), cat.rules.end(),
+                                       [](const demo::Rule& r) { return r.kind == demo::Rule::Excludes; });
+        QVERIFY(rule != cat.rules.end());
+
+        com::AutoObject c = create();
+        QVERIFY(loaded(c));
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        log.suppress = {"DoMessageBox"};
+        std::int16_t w1, c1, i1, w2, c2, i2v;
+        QVERIFY(findItem(c, rule->fromControl, rule->fromItem, &w1, &c1, &i1));
+        QVERIFY(findItem(c, rule->toControl, rule->toItem, &w2, &c2, &i2v));
+
+        log.clear();
+        QCOMPARE(c.call("SelectItem", {i2(w1), i2(c1), i2(i1)}).toInt32(), 0);
+        QCOMPARE(log.named("ItemSelected"), QStringList{"ItemSelected|" + rule->fromControl + "|" + QString::number(i1)});
+        QCOMPARE(c.get("CurrentItemIndex").toInt16(), i1);
+        QCOMPARE(c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString(), QString("1"));
+        QVERIFY(!c.call("DoesWindowHaveConflict", {i2(w1)}).toBool());
+
+        // the excluded item picked anyway: both in conflict
+        const int conflicts = c.call("SelectItem", {i2(w2), i2(c2), i2(i2v)}).toInt32();
+        QVERIFY(conflicts >= 1);
+        QVERIFY(c.call("DoesWindowHaveConflict", {i2(w2)}).toBool());
+        QVERIFY(c.call("DoesControlHaveConflict", {i2(w2), i2(c2)}).toBool());
+        QVERIFY(c.call("GetControlWithConflict", {std::int32_t(0)}).toBool());
+        QVERIFY(!c.call("GetControlWithConflict", {std::int32_t(conflicts)}).toBool());
+        QVERIFY(!c.call("GetControlWithConflict", {std::int32_t(-1)}).toBool());
+        QCOMPARE(c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString(), QString("5"));
+
+        // after a pick every control asked reports a change until one of its items is read
+        QVERIFY(c.call("GetControlHasChanged", {i2(w1), i2(c1)}).toBool());
+        QCOMPARE(c.get("CurrentControlIndex").toInt16(), c1);
+        QVERIFY(c.call("GetControlHasChanged", {i2(w1), i2(c1)}).toBool());
+        QVERIFY(c.call("LoadItem", {i2(i1)}).toBool());
+        QVERIFY(!c.call("GetControlHasChanged", {i2(w1), i2(c1)}).toBool());
+        QCOMPARE(c.call("SelectItem", {i2(99), i2(0), i2(0)}).toInt32(), -1);
+    }
+
+    void commandLinesOfPicksBecomeEvents()
+    {
+        const demo::Catalogue cat = demo::buildCatalogue(0);
+        QString control, item, message;
+        for (const demo::Control& k : cat.controls)
+            for (const demo::Item& it : k.items)
+                if (!it.msgbox.isEmpty() && control.isEmpty()) {
+                    control = k.name;
+                    item = it.name();
+                    message = it.msgbox;
+                }
+        QVERIFY(!control.isEmpty());
+        com::AutoObject c = create();
+        QVERIFY(loaded(c));
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        log.suppress = {"DoMessageBox"};
+        std::int16_t w, k, i;
+        QVERIFY(findItem(c, control, item, &w, &k, &i));
+        log.clear();
+        c.call("SelectItem", {i2(w), i2(k), i2(i)});
+        QCOMPARE(log.named("DoCommand"), QStringList{"DoCommand|CMD:| MsgBox " + message});
+        QCOMPARE(log.named("DoMessageBox"), QStringList{"DoMessageBox|" + message});
+    }
+
+    void replyLinesAreRouted()
+    {
+        ScriptedServer server({ScriptedServer::whole("Connected\nDone\n"),
+                               ScriptedServer::whole("Error: no such window\nx\ty\n[bad]\nStatus: busy\n"
+                                                     "CMD: MsgBox hello there\nCMD: Launch Memory\nDone\ntail\n")});
+        com::AutoObject c = create();
+        c.call("SetInetServer", {QStringLiteral("localhost"), i2(server.port())});
+        QVERIFY(c.call("BrantConnect").toBool());
+        QVERIFY(c.call("BrantCall", {QStringLiteral("ping"), QString()}).toBool());
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        log.suppress = {"DoMessageBox"};
+        QVERIFY(c.call("BrantCall", {QStringLiteral("BEviewSummaryGet"), QStringLiteral("win1")}).toBool());
+        QCOMPARE(log.events, QStringList({"DoError|Error: no such window", "DoError|[bad]", "DoStatus|Status: busy",
+                                          "DoCommand|CMD:| MsgBox hello there", "DoMessageBox|hello there",
+                                          "DoCommand|CMD:| Launch Memory"}));
+        QVERIFY(c.get("BrantResult").toString().startsWith("Error: no such window\r\nx\ty\r\n"));
+        QCOMPARE(server.commands(), (std::vector<std::string>{"ping ", "BEviewSummaryGet win1"}));
+    }
+
+    void socketRepliesInPiecesAfterADelayOrNotAtAll()
+    {
+        using P = ScriptedServer::Piece;
+        ScriptedServer server({ScriptedServer::Reply{{P{0, "win1\ty\tFirst\nDo"}, P{300, "ne\n"}}, false},
+                               ScriptedServer::Reply{{P{400, "late\nDone\n"}}, false},
+                               ScriptedServer::closing("win1\ty")});
+        com::AutoObject c = create();
+        c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(server.port())});
+        QVERIFY(c.call("BrantConnect").toBool());
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        c.call("BrantCall", {QStringLiteral("one"), QString()});
+        QCOMPARE(c.get("BrantResult").toString(), QString("win1\ty\tFirst\r\nDone\r\n"));
+        c.call("BrantCall", {QStringLiteral("two"), QString()});
+        QCOMPARE(c.get("BrantResult").toString(), QString("late\r\nDone\r\n"));
+        QVERIFY(log.named("DoError").isEmpty());
+
+        // a closed connection ends the exchange at once, with what came before, and says so
+        QElapsedTimer t;
+        t.start();
+        c.call("BrantCall", {QStringLiteral("three"), QString()});
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(c.get("BrantResult").toString(), QString("win1\ty"));
+        QCOMPARE(log.named("DoError"), QStringList{"DoError|Error: the engine closed the connection"});
+        c.call("BrantCall", {QStringLiteral("four"), QString()});
+        QCOMPARE(log.named("DoError").last(), QString("DoError|Error: the connection to the engine is closed"));
+    }
+
+    void lateBoundByDispatchId()
+    {
+        com::AutoObject c = create();
+        QVERIFY(c.call("BrantConnect").toBool());
+        Variant status(std::int16_t(-7));
+        Variant result;
+        QCOMPARE(c.dispatch()->Invoke(tesselm::dispidLoadModel, com::Method,
+                                      {Variant(m_model), i2(0), Variant::byRef(&status)}, &result),
+                 com::S_OK);
+        QVERIFY(result.toBool());
+        QCOMPARE(status.toInt16(), std::int16_t(0));
+        QCOMPARE(c.put("ModelPath", Variant(QStringLiteral("x"))), com::CTL_E_SETNOTSUPPORTED);
+        QCOMPARE(c.put("BrantResult", Variant(QStringLiteral("a\nb"))), com::S_OK);
+        QCOMPARE(c.get("BrantResult").toString(), QString("a\r\nb"));
+        QCOMPARE(c.get("hWnd").toInt32(), 0);
+        QVERIFY(c.get("Enabled").toBool());
+        QCOMPARE(c.put("Enabled", Variant(false)), com::S_OK);
+        QVERIFY(!c.get("Enabled").toBool());
+        c.call("Refresh");
+    }
+
+    void customInterface()
+    {
+        com::AutoObject c = create();
+        com::Ptr<IEngineBridge> b;
+        QCOMPARE(c.dispatch()->QueryInterface(IEngineBridge::iid, b.putVoid()), com::S_OK);
+        QVERIFY(b->GetWindowProperty("Name") == nullptr);  // no current window: nothing asked
+        QCOMPARE(b->Windows(), std::int16_t(0));
+        QVERIFY(loaded(c));
+        QCOMPARE(b->ModelIsLoaded(), 1);
+        QVERIFY(b->Windows() > 0);
+        QCOMPARE(b->LoadWindow(0), 1);
+        BridgeString name = b->GetWindowProperty("Name");
+        QCOMPARE(QString(name), c.call("GetWindowProperty", {QStringLiteral("Name")}).toString());
+        BridgeFreeString(name);
+        QCOMPARE(b->LoadControl(0), 1);
+        BridgeString control = b->GetControlProperty("Name");
+        std::int16_t w = -5, k = -5;
+        QCOMPARE(b->GetWindowControlIndex(control, &w, &k), 1);
+        QCOMPARE(w, std::int16_t(0));
+        QCOMPARE(k, std::int16_t(0));
+        QCOMPARE(b->GetWindowControlIndex(control, nullptr, &k), 0);
+        QCOMPARE(b->GetWindowControlIndex("no such control", &w, &k), 0);
+        QCOMPARE(w, std::int16_t(-1));
+        BridgeFreeString(control);
+        QCOMPARE(b->SelectItem(0, 0, 0), c.call("SelectItemWithQty", {i2(0), i2(0), i2(0), i2(1)}).toInt32());
+        QCOMPARE(b->CurrentItemIndex(), std::int16_t(0));
+        QCOMPARE(b->XTwipsToPixels(1440), c.call("XTwipsToPixels", {i2(1440)}).toInt16());
+    }
+
+    void twoControlsShareTheLink()
+    {
+        com::AutoObject first = create();
+        com::AutoObject second = create();
+        QVERIFY(second.call("BrantConnect").toBool());
+        first = com::AutoObject();  // never connected: leaves the link alone
+        QVERIFY(second.call("BrantCall", {QStringLiteral("BEwinGet"), QString()}).toBool());
+        QVERIFY(second.get("BrantResult").toString().contains("Done"));
+    }
+
+    void persistsTheModelName()
+    {
+        com::AutoObject c = create();
+        QVERIFY(loaded(c));
+        auto persist = com::Ptr<com::IDispatch>(c.dispatch()).query<com::IPersistPropertyBag>();
+        QVERIFY(persist);
+        auto bag = com::make<com::PropertyBagObject>();
+        QCOMPARE(persist->Save(bag.get(), true, true), com::S_OK);
+        QCOMPARE(bag->values().value("ModelName").toString(), QString("demo.xmb"));
+        QCOMPARE(bag->values().value("_Version").toInt32(), 0x10000);
+        QCOMPARE(persist->IsDirty(), com::S_FALSE);
+
+        com::AutoObject other = create();
+        auto otherPersist = com::Ptr<com::IDispatch>(other.dispatch()).query<com::IPersistPropertyBag>();
+        QCOMPARE(otherPersist->Load(bag.get()), com::S_OK);
+        QCOMPARE(other.get("ModelName").toString(), QString("demo.xmb"));
+        QVERIFY(!other.get("ModelIsLoaded").toBool());  // loading properties loads no model
+
+        other.put("BrantResult", Variant(QStringLiteral("x")));
+        QCOMPARE(otherPersist->IsDirty(), com::S_OK);
+        QCOMPARE(persist->InitNew(), com::S_OK);  // a reset forgets the model
+        QCOMPARE(c.get("ModelName").toString(), QString());
+        QCOMPARE(c.get("Windows").toInt16(), std::int16_t(0));
+    }
+
+    void offersItsPropertyPage()
+    {
+        com::AutoObject c = create();
+        auto pages = com::Ptr<com::IDispatch>(c.dispatch()).query<com::ISpecifyPropertyPages>();
+        QVERIFY(pages);
+        std::vector<com::Guid> ids;
+        QCOMPARE(pages->GetPages(&ids), com::S_OK);
+        QCOMPARE(ids, std::vector<com::Guid>{tesselm::CLSID_TesselMPropPage});
+        com::Ptr<com::IPropertyPage> page;
+        QCOMPARE(com::createInstance(QString::fromLatin1(tesselm::ProgIdPropPage), &page), com::S_OK);
+        QString title;
+        QSize size;
+        QCOMPARE(page->GetPageInfo(&title, &size), com::S_OK);
+        QCOMPARE(title, QString("General"));
+        QVERIFY(size.width() > size.height());
+    }
+};
+
+QTEST_MAIN(TestTesselM)
+#include "tst_tesselm.moc"
