@@ -59,6 +59,23 @@ private:
     ConnectionPoints m_points;
 };
 
+// A primary dispatch interface with an identifier of its own, as a control declares one.
+class IGadgetDispatch : public IDispatch {
+public:
+    static constexpr Guid iid{0x11111112, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+    using BaseInterface = IDispatch;
+};
+
+class Widget final : public DispatchObject<Widget, IGadgetDispatch> {
+public:
+    static const DispatchTable<Widget>& dispatchTable()
+    {
+        static const DispatchTable<Widget> table = DispatchTable<Widget>().method(1, "Ping", &Widget::ping);
+        return table;
+    }
+    QString ping() { return QStringLiteral("pong"); }
+};
+
 } // namespace
 
 class TestComObjects : public QObject {
@@ -181,6 +198,16 @@ private slots:
             QCOMPARE(canUnloadNow(), S_FALSE);
         }
         QCOMPARE(liveObjectCount(), before);
+    }
+
+    void primaryDispatchInterface()
+    {
+        Ptr<Widget> w = make<Widget>();
+        Ptr<IGadgetDispatch> own = w.query<IGadgetDispatch>();
+        Ptr<IDispatch> plain = w.query<IDispatch>();
+        QVERIFY(own && plain);
+        QCOMPARE(static_cast<IDispatch*>(own.get()), plain.get());
+        QCOMPARE(AutoObject(plain).call("ping").toString(), QString("pong"));
     }
 
     void dispatchTable()
