@@ -93,6 +93,22 @@ QString existingFile(const QString& rest, const QString& base)
     return found.isEmpty() ? findExisting(path.trimmed(), base) : found;
 }
 
+// Item lines are the bulk of most replies: numbers are appended without temporaries.
+void appendNumber(QString& out, int value)
+{
+    char digits[12];
+    int n = 0;
+    unsigned v = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (value < 0)
+        out += QLatin1Char('-');
+    while (n)
+        out += QLatin1Char(digits[--n]);
+}
+
 bool parseNumber(const QString& text, int* out)
 {
     bool ok = false;
@@ -122,6 +138,7 @@ private:
         const char* word;
         const char* args;    // one letter per argument, see check()
         int required;
+        int whole;           // arguments callers send: with fewer, a TCP command may go on
         bool needsModel;
         Handler handler;
     };
@@ -153,7 +170,7 @@ private:
     QString cmdShowEliminated(const Command&);
 
     int control(const Command& cmd, int i) const { return model->findControl(controlArg(cmd.arg(i))); }
-    QString itemLine(int c, int item) const;
+    void appendItemLine(QString& out, int c, int item) const;
     QString displayText(int c) const;
     bool shownInView(int c, int item) const
     {
@@ -170,30 +187,30 @@ private:
 const EngineState::Spec* EngineState::findSpec(const QString& word)
 {
     static const Spec specs[] = {
-        {"unwatch", "*", 0, false, &EngineState::cmdDone},
-        {"clear", "", 0, false, &EngineState::cmdClear},
-        {"oload", "P", 1, false, &EngineState::cmdLoad},
-        {"bload", "P", 1, false, &EngineState::cmdLoad},
-        {"load", "P", 1, false, &EngineState::cmdLoad},
-        {"setCurrentModel", "*", 0, false, &EngineState::cmdDone},
-        {"BEruntimeInit", "*", 1, false, &EngineState::cmdRuntimeInit},
-        {"optimizeGet", "*", 0, false, &EngineState::cmdOptimize},
-        {"BEQFGOut", "O", 1, true, &EngineState::cmdQfgOut},
-        {"BEQFGIn", "P", 1, true, &EngineState::cmdQfgIn},
-        {"BEreset", "*", 0, true, &EngineState::cmdReset},
-        {"BEwinGet", "", 0, true, &EngineState::cmdWinGet},
-        {"BEviewSummaryGet", "W", 1, true, &EngineState::cmdSummary},
-        {"BEwinPropertiesByTypeGet", "WK", 2, true, &EngineState::cmdPropertiesByType},
-        {"BEqueryPropertiesByRelation", "W*", 2, true, &EngineState::cmdQueryProperties},
-        {"BEclsViewPropertyGet", "C", 1, true, &EngineState::cmdViewProperties},
-        {"BEviewItemsGet", "CNN", 3, true, &EngineState::cmdViewItems},
-        {"BEinsGet", "C", 1, true, &EngineState::cmdInsGet},
-        {"BEinsValueGet", "CS*", 3, true, &EngineState::cmdInsValue},
-        {"BEinsPickByIndex", "CIQ", 2, true, &EngineState::cmdPick},
-        {"BEviewItemsByIndexGet", "CI", 2, true, &EngineState::cmdItemByIndex},
-        {"BEviewItemCountGet", "C", 1, true, &EngineState::cmdItemCount},
-        {"BEfilenameGet", "C*", 1, true, &EngineState::cmdFilename},
-        {"BEviewIsShowEliminated", "C", 1, true, &EngineState::cmdShowEliminated},
+        {"unwatch", "*", 0, 1, false, &EngineState::cmdDone},
+        {"clear", "", 0, 0, false, &EngineState::cmdClear},
+        {"oload", "P", 1, 1, false, &EngineState::cmdLoad},
+        {"bload", "P", 1, 1, false, &EngineState::cmdLoad},
+        {"load", "P", 1, 1, false, &EngineState::cmdLoad},
+        {"setCurrentModel", "*", 0, 1, false, &EngineState::cmdDone},
+        {"BEruntimeInit", "*", 1, 2, false, &EngineState::cmdRuntimeInit},
+        {"optimizeGet", "*", 0, 1, false, &EngineState::cmdOptimize},
+        {"BEQFGOut", "O", 1, 1, true, &EngineState::cmdQfgOut},
+        {"BEQFGIn", "P", 1, 1, true, &EngineState::cmdQfgIn},
+        {"BEreset", "*", 0, 1, true, &EngineState::cmdReset},
+        {"BEwinGet", "", 0, 0, true, &EngineState::cmdWinGet},
+        {"BEviewSummaryGet", "W", 1, 1, true, &EngineState::cmdSummary},
+        {"BEwinPropertiesByTypeGet", "WK", 2, 2, true, &EngineState::cmdPropertiesByType},
+        {"BEqueryPropertiesByRelation", "W*", 2, 7, true, &EngineState::cmdQueryProperties},
+        {"BEclsViewPropertyGet", "C", 1, 1, true, &EngineState::cmdViewProperties},
+        {"BEviewItemsGet", "CNN", 3, 3, true, &EngineState::cmdViewItems},
+        {"BEinsGet", "C", 1, 1, true, &EngineState::cmdInsGet},
+        {"BEinsValueGet", "CS*", 3, 3, true, &EngineState::cmdInsValue},
+        {"BEinsPickByIndex", "CIQ", 2, 3, true, &EngineState::cmdPick},
+        {"BEviewItemsByIndexGet", "CI", 2, 2, true, &EngineState::cmdItemByIndex},
+        {"BEviewItemCountGet", "C", 1, 1, true, &EngineState::cmdItemCount},
+        {"BEfilenameGet", "C*", 1, 2, true, &EngineState::cmdFilename},
+        {"BEviewIsShowEliminated", "C", 1, 1, true, &EngineState::cmdShowEliminated},
     };
     for (const Spec& s : specs)
         if (word.compare(QLatin1String(s.word), Qt::CaseInsensitive) == 0)
@@ -260,7 +277,8 @@ QString EngineState::check(const Spec& spec, const Command& cmd) const
             const QString path = pathArg(cmd.restFrom(i));
             if (path.isEmpty())
                 return QStringLiteral("no file named");
-            if (existingFile(cmd.restFrom(i), baseDir()).isEmpty())
+            const QString found = existingFile(cmd.restFrom(i), baseDir());
+            if (found.isEmpty() || !QFileInfo(found).isFile())
                 return QStringLiteral("file not found: %1").arg(path);
             return QString();
         }
@@ -300,8 +318,10 @@ bool EngineState::complete(const QString& raw)
     if (!spec || !check(*spec, cmd).isEmpty())
         return false;
     // A quoted path is complete only with its closing quote.
-    const QString last = cmd.words.last();
-    return !(cmd.text.count(QLatin1Char('"')) % 2) || last.endsWith(QLatin1Char('"'));
+    if (cmd.text.count(QLatin1Char('"')) % 2 && !cmd.words.last().endsWith(QLatin1Char('"')))
+        return false;
+    // A control name closed by a quote ends the command ("BEfilenameGet Systems\"").
+    return cmd.argCount() >= spec->whole || cmd.words.last().endsWith(QLatin1Char('"'));
 }
 
 QString EngineState::cmdClear(const Command&)
@@ -540,12 +560,17 @@ QString EngineState::cmdViewProperties(const Command& cmd)
     return out + Done;
 }
 
-QString EngineState::itemLine(int c, int item) const
+void EngineState::appendItemLine(QString& out, int c, int item) const
 {
     const ItemRef ref{c, item};
-    return QString::number(item + 1) + QLatin1Char('\t') + QString::number(config->state(ref)) + QLatin1Char('\t')
-        + QString::number(config->quantity(ref)) + QLatin1Char('\t') + model->controls[c].items[item].line
-        + QLatin1Char('\n');
+    appendNumber(out, item + 1);
+    out += QLatin1Char('\t');
+    appendNumber(out, config->state(ref));
+    out += QLatin1Char('\t');
+    appendNumber(out, config->quantity(ref));
+    out += QLatin1Char('\t');
+    out += model->controls[c].items[item].line;
+    out += QLatin1Char('\n');
 }
 
 QString EngineState::cmdViewItems(const Command& cmd)
@@ -561,11 +586,12 @@ QString EngineState::cmdViewItems(const Command& cmd)
         return errorReply(QStringLiteral("DDE/OLE buffer overflow"));
     QString out;
     if (count > 0)
-        out.reserve(count * (16 + model->controls[c].items[first - 1].line.size()));
+        out.reserve(count * (24 + model->controls[c].items[first - 1].line.size()) + 8);
     for (int n = first; n <= last; ++n)
         if (shownInView(c, n - 1))
-            out += itemLine(c, n - 1);
-    return out + Done;
+            appendItemLine(out, c, n - 1);
+    out += Done;
+    return out;
 }
 
 QString EngineState::cmdInsGet(const Command& cmd)
@@ -614,7 +640,9 @@ QString EngineState::cmdPick(const Command& cmd)
 
 QString EngineState::cmdItemByIndex(const Command& cmd)
 {
-    return itemLine(control(cmd, 0), cmd.arg(1).toInt() - 1) + Done;
+    QString out;
+    appendItemLine(out, control(cmd, 0), cmd.arg(1).toInt() - 1);
+    return out + Done;
 }
 
 QString EngineState::cmdItemCount(const Command& cmd)

@@ -204,11 +204,15 @@ std::optional<Model> Parser::parse(const QString& text, QString* error)
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
-        const int ws = trimmed.indexOf(QRegularExpression(QStringLiteral("[ \\t]")));
-        const QString keyword = ws < 0 ? trimmed : trimmed.left(ws);
-        const QString rest = ws < 0 ? QString() : trimmed.mid(ws).trimmed();
+        qsizetype ws = 0;
+        while (ws < trimmed.size() && trimmed[ws] != QLatin1Char(' ') && trimmed[ws] != QLatin1Char('\t'))
+            ++ws;
+        const QString keyword = trimmed.left(ws);
+        const QString rest = trimmed.mid(ws).trimmed();
+        // Item and view lines are split at bars, everything else into words.
         QStringList words;
-        if (!splitWords(trimmed, &words)) {
+        const bool barred = keyword == QLatin1String("item") || keyword == QLatin1String("view");
+        if (!barred && !splitWords(trimmed, &words)) {
             fail(n + 1, QStringLiteral("unclosed quote"));
             break;
         }

@@ -350,6 +350,31 @@ private slots:
         QCOMPARE(replyLines(call(QStringLiteral("BEviewItemsGet Systems 2 32768"))).size(), 2);
     }
 
+    void completeCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("whole") << "BEviewItemCountGet Systems" << true;
+        QTest::newRow("part of a name") << "BEviewItemCountGet Sys" << false;
+        QTest::newRow("part of the word") << "BEviewItemCou" << false;
+        QTest::newRow("no quantity yet") << "BEinsPickByIndex Systems  1" << false;
+        QTest::newRow("pick") << "BEinsPickByIndex Systems  1  1" << true;
+        QTest::newRow("closing quote") << "BEfilenameGet Systems\"" << true;
+        QTest::newRow("extension may follow") << "BEfilenameGet Systems" << false;
+        QTest::newRow("open quote") << "BEQFGOut \"/tmp/x" << false;
+        QTest::newRow("folder, not a model") << "oload /tmp" << false;
+        QTest::newRow("unknown") << "bogus" << false;
+        QTest::newRow("no arguments") << "BEwinGet " << true;
+        QTest::newRow("query, short") << "BEqueryPropertiesByRelation win1 APartOf 1 2" << false;
+        QTest::newRow("query") << "BEqueryPropertiesByRelation win1 APartOf 1 2 win-select-default sName Multiselect" << true;
+    }
+    void completeCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, complete);
+        QCOMPARE(engine_->isCompleteCommand(command), complete);
+    }
+
     void processEngineIsShared()
     {
         QCOMPARE(&processEngine(), &processEngine());

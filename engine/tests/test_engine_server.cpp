@@ -96,6 +96,7 @@ private slots:
         QTest::newRow("inside the word") << QByteArray("BEviewItem") << QByteArray("CountGet Systems");
         QTest::newRow("inside a name") << QByteArray("BEviewItemCountGet Sys") << QByteArray("tems");
         QTest::newRow("before a number") << QByteArray("BEviewItemsByIndexGet Systems  ") << QByteArray("2");
+        QTest::newRow("before the quantity") << QByteArray("BEinsPickByIndex Memory_MA  2") << QByteArray("  1");
     }
     void commandInTwoPieces()
     {
