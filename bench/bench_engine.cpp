@@ -84,6 +84,19 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Median time of n runs of work, in milliseconds.
+double medianMs(int n, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(times);
+}
+
 void report(const char* name, double value, const char* unit, const QString& target, bool met)
 {
     std::printf("%s: %.3f %s (target: %s) %s\n", name, value, unit, target.toUtf8().constData(), met ? "met" : "MISSED");
@@ -285,24 +298,10 @@ int main()
                   qPrintable(QStringLiteral("%1 commands a pick, pages of 100, each command ended by the completion gap")
                                  .arg(tcp.commands / 10)));
 
-        std::vector<double> shortTimes;
-        for (int i = 0; i < 200; ++i) {
-            QElapsedTimer t;
-            t.start();
-            client.call("BEviewItemCountGet Systems");
-            shortTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
+        const double shortMedian = medianMs(200, [&] { client.call("BEviewItemCountGet Systems"); });
         EchoServer echo;
         Client echoClient(echo.port());
-        std::vector<double> echoTimes;
-        for (int i = 0; i < 200; ++i) {
-            QElapsedTimer t;
-            t.start();
-            echoClient.echo("BEviewItemCountGet Systems");
-            echoTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        const double shortMedian = median(shortTimes);
-        const double echoMedian = median(echoTimes);
+        const double echoMedian = medianMs(200, [&] { echoClient.echo("BEviewItemCountGet Systems"); });
         reference("tcp_bare_echo_median", echoMedian, "ms", "loopback echo of the same 26 bytes");
         report("tcp_short_command_median", shortMedian, "ms",
                QStringLiteral("< bare echo + 5 ms = %1 ms").arg(echoMedian + 5, 0, 'f', 3), shortMedian < echoMedian + 5);
