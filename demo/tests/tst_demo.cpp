@@ -3,10 +3,12 @@
 
 #include "demo/Catalogue.h"
 #include "demo/Demo.h"
+#include "demo/EnvOverride.h"
 #include "demo/LayoutDb.h"
 #include "demo/PriceFile.h"
 #include "demo/ProductData.h"
 #include "engine/Engine.h"
+#include "platform/com/Registry.h"
 #include "platform/database/Database.h"
 #include "platform/profile/Profile.h"
 
@@ -659,11 +661,17 @@ void TestDemo::registryNamesTheEngine()
     const QString lib = QDir(binDir()).filePath("libbrantauto.so");
     if (!QFileInfo::exists(lib))
         QSKIP("libbrantauto.so is not built");
-    QFile reg(demo::DemoLayout(m_dir).registryFile);
-    QVERIFY(reg.open(QIODevice::ReadOnly));
-    const QByteArray text = reg.readAll();
-    QVERIFY(text.contains("BrantAuto.Application"));
-    QVERIFY(text.contains(QFile::encodeName(lib)));
+    // The program finds the engine's class through the installation's registry file.
+    const demo::EnvOverride registry("VANTOR_REGISTRY", QFile::encodeName(demo::DemoLayout(m_dir).registryFile));
+    com::Guid clsid;
+    QCOMPARE(com::clsidFromProgId("BrantAuto.Application", &clsid), com::S_OK);
+    QCOMPARE(com::libraryOfClass(clsid), lib);
+    const QString bridge = QDir(binDir()).filePath("libtesselm.so");
+    if (QFileInfo::exists(bridge)) {
+        QFile reg(demo::DemoLayout(m_dir).registryFile);
+        QVERIFY(reg.open(QIODevice::ReadOnly));
+        QVERIFY(reg.readAll().contains("Library=" + QFile::encodeName(bridge)));
+    }
 }
 
 void TestDemo::scaledCatalogue_data()
