@@ -4,6 +4,7 @@
 #include "core/EngineLink.h"
 #include "core/FrameCommands.h"
 #include "core/HBEFront1.h"
+#include "core/ConfigTree.h"
 #include "core/KeyedTree.h"
 #include "core/LayoutLoader.h"
 #include "core/PickProcessing.h"
@@ -294,7 +295,7 @@ bool NewConfiguration()
     clearPicks(true);
     setFrameCaption(FrameCaption);
     RefreshProductCounters();
-    if (frmWindow* window = frmWindow::instance())
+    if (frmWindow* window = frmWindow::loaded())
         window->ClearForm();
     resetTree(QStringLiteral("VanRoot"));
     UnloadSecondaryForms();
@@ -443,7 +444,7 @@ void mReset_Click()
     ResetEngineConfiguration();
     CurrentWindowIx = -1;
     clearPicks(false);
-    if (frmWindow* window = frmWindow::instance())
+    if (frmWindow* window = frmWindow::loaded())
         window->ClearForm();
     KeyedTree* t = tree();
     if (t)
@@ -480,8 +481,8 @@ void mOpen_Click()
     const std::vector<QTreeWidgetItem*> nodes = windowNodes();
     if (!nodes.empty()) {
         const std::optional<qint16> window = KeyWindowIx(tree()->keyOf(nodes.front()));
-        if (window && frmWindow::instance())
-            frmWindow::instance()->BuildWindow(*window);
+        if (window)
+            frmWindow::form()->BuildWindow(*window);
     }
     UnloadSecondaryForms();
     setStatus(QString());

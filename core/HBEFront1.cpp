@@ -9,6 +9,7 @@
 #include "core/Pointer.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 #include "platform/desktop/CommonDialog.h"
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -291,12 +293,16 @@ void HBEFront1::MDIForm_Load()
     mSaveModel->setVisible(designMode);
     mUpdateDatabase->setVisible(designMode && JnsPath > QLatin1String(" "));
 
+    // Maximised; without a window manager to do that, the frame still covers the screen.
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
 
     CurrentWindowIx = -2;
 
-    // The loading display runs on its own; whether it started is not checked.
-    platform::startProcess(ProgressIconCmd);
+    // The loading display runs on its own; start-up does not wait for it.
+    qint64 display = 0;
+    LoadingDisplayStarted(platform::startProcess(ProgressIconCmd, QString(), &display) ? display : 0);
 
     fillConfigurationMenu();
 

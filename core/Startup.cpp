@@ -11,14 +11,39 @@
 #include "platform/desktop/TopWindow.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPointer>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
 
 namespace core {
 
 namespace {
 
 const QString LoadingDisplayTitle = QStringLiteral("Waitpane");
+constexpr int LoadingDisplayWaitMs = 3000;
+
+qint64 loadingDisplayPid = 0;
+
+bool processRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Waits, within a bound, for a display process that runs but has not opened its window yet.
+void awaitLoadingDisplay()
+{
+    const qint64 pid = std::exchange(loadingDisplayPid, 0);
+    QDeadlineTimer deadline(LoadingDisplayWaitMs);
+    while (processRunning(pid) && !platform::TopWindow::exists(LoadingDisplayTitle) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
 
 void showFailure(const StartupError& failure)
 {
@@ -53,8 +78,14 @@ bool Main()
     return true;
 }
 
+void LoadingDisplayStarted(qint64 pid)
+{
+    loadingDisplayPid = pid;
+}
+
 void EndDisplayApp()
 {
+    awaitLoadingDisplay();
     if (!platform::TopWindow::postClose(LoadingDisplayTitle))
         return;
     QCoreApplication::processEvents();

@@ -21,7 +21,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <limits>
 #include <QToolBar>
 
 using namespace core;
@@ -36,6 +40,7 @@ private slots:
     void startsOnDemo();
     void productCountersOnDemo();
     void loadingDisplayClosed();
+    void loadingDisplayOpeningLate();
     void engineNotRegistered();
     void brokenDatabase_data();
     void brokenDatabase();
@@ -166,6 +171,27 @@ void StartupTest::loadingDisplayClosed()
     // Without the display the hand-off returns at once.
     published.unpublish();
     EndDisplayApp();
+    QCOMPARE(closeRequests.count(), 1);
+}
+
+void StartupTest::loadingDisplayOpeningLate()
+{
+    // The display's process runs (here: this one) but opens its window only after a while.
+    QWidget display;
+    platform::TopWindow published;
+    QTimer::singleShot(300, &published, [&] { published.publish(QStringLiteral("Waitpane"), &display); });
+    QSignalSpy closeRequests(&published, &platform::TopWindow::closeRequested);
+    LoadingDisplayStarted(QCoreApplication::applicationPid());
+    EndDisplayApp();
+    QCOMPARE(closeRequests.count(), 1);
+
+    // A display process that has ended is not waited for.
+    published.unpublish();
+    QElapsedTimer timer;
+    timer.start();
+    LoadingDisplayStarted(std::numeric_limits<qint32>::max());
+    EndDisplayApp();
+    QVERIFY(timer.elapsed() < 1000);
     QCOMPARE(closeRequests.count(), 1);
 }
 
