@@ -81,8 +81,8 @@ struct ItemMessage {
 };
 
 struct ToolButton {
-    QString name;     // command key; "Spacer" rows have an empty name of their own
-    QString picture;  // picture base name, or empty for a separator
+    QString name;     // command key and tool tip; unique, separators too
+    QString picture;  // picture base name; empty for a separator (stored as "Spacer")
 };
 
 struct MemoryProgram {

@@ -20,7 +20,7 @@ struct LayoutPaths {
 
 bool writeLayoutDb(const Catalogue& cat, const LayoutPaths& paths, QString* error);
 
-// Designer's grid column captions and widths that differ from the builder's defaults.
+// The caption the layout builder gives a new grid column.
 QString defaultColumnCaption(const QString& column);
 
 // The saved queries of the price update, as stored.
