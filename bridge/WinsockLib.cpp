@@ -1,6 +1,9 @@
 #include "bridge/WinsockLib.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace {
 
@@ -72,8 +75,17 @@ std::int32_t CWinsockLib::Load()
 bool CWinsockLib::ResolveAll()
 {
     // In table order; the first name that does not resolve ends the load.
-    auto take = [this](auto*& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(m_hLib, name));
+    // A name counts only when the library itself defines it: dlsym would also find the
+    // C library's socket functions of the same names among its dependencies.
+    link_map* map = nullptr;
+    if (dlinfo(m_hLib, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return false;
+    auto take = [this, map](auto*& fn, const char* name) {
+        void* address = dlsym(m_hLib, name);
+        Dl_info info{};
+        if (!address || dladdr(address, &info) == 0 || !info.dli_fname || std::strcmp(info.dli_fname, map->l_name) != 0)
+            address = nullptr;
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(address);
         return fn != nullptr;
     };
     return take(accept, "accept") && take(htons, "htons") && take(inet_addr, "inet_addr")

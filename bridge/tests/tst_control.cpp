@@ -5,6 +5,7 @@
 #include "bridge/AboutDlg.h"
 #include "bridge/TesselMCtrl.h"
 #include "bridge/TesselMPropPage.h"
+#include "bridge/TypeLib.h"
 #include "platform/desktop/CommonDialog.h"
 #include "platform/desktop/MessageBox.h"
 
@@ -300,6 +301,20 @@ private slots:
         QCOMPARE(c.get("BrantResult").toString(), QString("Disconnected\r\nDone"));
         QVERIFY(c.call("BrantCall", {QStringLiteral("BEwinGet"), QString()}).toBool());  // empty reply, no connection
         QCOMPARE(c.get("BrantResult").toString(), QString());
+    }
+
+    void typeLibraryMatchesTheDispatchTable()
+    {
+        auto ctl = com::make<CTesselMCtrl>();
+        const auto& lib = tesselm::TypeLibrary();
+        QCOMPARE(lib.size(), std::size_t(2));
+        QCOMPARE(lib[0].members.size(), CTesselMCtrl::dispatchTable().members().size());
+        for (const tesselm::TypeMember& m : lib[0].members) {
+            com::DISPID id = 0;
+            QCOMPARE(ctl->GetIDsOfNames(QString::fromLatin1(m.name), &id), com::S_OK);
+            QCOMPARE(id, m.id);
+        }
+        QCOMPARE(lib[1].members.size(), std::size_t(8));
     }
 
     void drawsWhite()

@@ -86,6 +86,16 @@ private slots:
         QVERIFY(!create().isNull());
     }
 
+    void registrationStopsWithoutTypeLibrary()
+    {
+        const QByteArray saved = qgetenv("VANTOR_REGISTRY");
+        qputenv("VANTOR_REGISTRY", m_dir.path().toLocal8Bit());  // a folder: no registry can be written there
+        const com::HRESULT hr = com::registerLibrary(m_bin + "/libtesselm.so");
+        qputenv("VANTOR_REGISTRY", saved);
+        QCOMPARE(hr, com::SELFREG_E_TYPELIB);
+        QVERIFY(!create().isNull());  // the real registry is as it was
+    }
+
     void connectsInProcess()
     {
         com::AutoObject c = create();
