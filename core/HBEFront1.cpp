@@ -1,6 +1,7 @@
 #include "core/HBEFront1.h"
 
 #include "core/About.h"
+#include "core/ConfigTree.h"
 #include "core/EngineLink.h"
 #include "core/Forms.h"
 #include "core/FrameCommands.h"
@@ -406,7 +407,7 @@ void HBEFront1::BuildToolbar(int bar)
                 button->setObjectName(key);
                 const int buttonIndex = int(m_componentButtons.size()) + 1;
                 connect(button, &QAction::triggered, this,
-                        [this, buttonIndex, key] { ToolbarCommand(2, buttonIndex, key); });
+                        [buttonIndex, key] { tbrComponents_ButtonClick(buttonIndex, key); });
                 m_componentButtons.push_back(button);
             }
         }
@@ -468,7 +469,7 @@ void HBEFront1::ToolbarCommand(int bar, int index, const QString& key)
 void HBEFront1::configurationItemClicked(int k)
 {
     if (k >= 1 && k <= int(m_componentButtons.size()))
-        ToolbarCommand(2, k, m_componentButtons[size_t(k - 1)]->data().toString());
+        mConfigurationItems_Click(k);
 }
 
 void HBEFront1::enableCommands()

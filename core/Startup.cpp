@@ -1,5 +1,6 @@
 #include "core/Startup.h"
 
+#include "core/ConfigTree.h"
 #include "core/EngineLink.h"
 #include "core/HBEFront1.h"
 #include "core/LayoutLoader.h"
@@ -63,6 +64,7 @@ bool Main()
         LoadModelLayout();
         ReadIniOptions();
         frame = new HBEFront1;
+        InstallConfigTree(frame);
         frame->MDIForm_Load();
         OpenEngineModel();
     } catch (const StartupError& failure) {

@@ -35,10 +35,11 @@ extern qint16 OptionButtonsUsed, OptionButtonsLoaded; // Command_Option, Label_O
 extern qint16 GridsUsed, GridsLoaded; // grdOption
 extern qint16 MessageBoxesUsed, MessageBoxesLoaded; // lblMessage or txtMessage
 
-// Opens a new item grid window for the drop button pressed last (DropControlIx); null when no
-// item grid form is available. The pick code calls the form's SetColWidth after showing it.
-using ItemGridFactory = std::function<QWidget*()>;
-void SetItemGridFactory(ItemGridFactory factory);
+// Opens a new item grid window for the drop button pressed last (DropControlIx): counts it in
+// ItemGridForms, shows it and applies its column widths. Without an opener a drop button only
+// records DropControlIx.
+using ItemGridOpener = std::function<void()>;
+void SetItemGridOpener(ItemGridOpener opener);
 
 // The window form: one model window at a time, drawn from pools of elements that are created on
 // demand and hidden and reused when another window is built. It lives in the main frame's window
