@@ -295,7 +295,7 @@ int main()
         Refresh tcp{[&](const QString& c) { return QString::fromLatin1(client.call(c.toLatin1())); }, 100};
         const double tcpMedian = median(runPicks(tcp, 10));
         reference("engine_pick_refresh_tcp_median", tcpMedian, "ms",
-                  qPrintable(QStringLiteral("%1 commands a pick, pages of 100, each command ended by the completion gap")
+                  qPrintable(QStringLiteral("%1 commands a pick, pages of 100, each answered as soon as it is whole")
                                  .arg(tcp.commands / 10)));
 
         const double shortMedian = medianMs(200, [&] { client.call("BEviewItemCountGet Systems"); });

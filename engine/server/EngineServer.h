@@ -48,7 +48,9 @@ private:
     int wakeRead_ = -1, wakeWrite_ = -1;
     quint16 port_ = 0;
     int idleGapMs_ = 50;
-    int completeGapMs_ = 2;
+    // A whole, valid command is answered as soon as the input runs dry: a client writes a
+    // short command in one piece, and waiting on every command would dominate the round trip.
+    int completeGapMs_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::vector<std::unique_ptr<Connection>> connections_;
