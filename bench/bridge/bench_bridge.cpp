@@ -1,6 +1,6 @@
 // Loading the demo model and walking all its windows, controls and items
 // through the control, in process and over TCP; prints the TCP/in-process ratio.
-#include "../tests/BridgeFixture.h"
+#include "bridge/tests/BridgeFixture.h"
 #include "bridge/TesselMIds.h"
 #include "platform/com/Registry.h"
 
