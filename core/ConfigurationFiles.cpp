@@ -10,6 +10,7 @@
 #include "core/PickProcessing.h"
 #include "core/Pointer.h"
 #include "core/ProgramState.h"
+#include "core/Settings.h"
 #include "core/Text.h"
 #include "core/frmWindow.h"
 #include "platform/desktop/CommonDialog.h"
@@ -188,6 +189,19 @@ struct FileBackup {
     QByteArray bytes;
 };
 
+// The file dialogs are answered with the normal pointer, whatever runs around them.
+QString runFileDialog(const CommonDialog::FileRequest& request)
+{
+    const bool hourglass = HourglassShown();
+    if (hourglass)
+        RestorePointer();
+    const QString chosen = request.kind == CommonDialog::FileKind::Save ? CommonDialog::showSave(request)
+                                                                          : CommonDialog::showOpen(request);
+    if (hourglass)
+        ShowHourglass();
+    return chosen;
+}
+
 void saveFailed(const QString& path, const QString& reason)
 {
     MessageBox::show(QStringLiteral("The configuration could not be saved to %1.\n%2").arg(path, reason),
@@ -317,7 +331,7 @@ bool SaveConfiguration(bool saveAs)
         request.filter = ConfigurationFilter;
         request.flags = SaveFlags;
         request.parent = frame();
-        QString chosen = CommonDialog::showSave(request);
+        QString chosen = runFileDialog(request);
         if (chosen.isEmpty())
             return false;
         ShowHourglass();
@@ -336,8 +350,9 @@ bool SaveConfiguration(bool saveAs)
         return false;
 
     // The companion is written to a work file first and put in place only once the engine has
-    // written its file, so a failure on either side leaves the earlier pair as it was.
-    QSaveFile companionFile(companion);
+    // written its file, so a failure on either side leaves the earlier pair as it was. Both files
+    // are found as the engine finds a path: either separator, letter case as on disk.
+    QSaveFile companionFile(ResolveDataPath(companion));
     if (!companionFile.open(QIODevice::WriteOnly)) {
         saveFailed(fileName, QStringLiteral("The file %1 cannot be written: %2.").arg(companion, companionFile.errorString()));
         return false;
@@ -349,10 +364,10 @@ bool SaveConfiguration(bool saveAs)
         return false;
     }
 
-    const FileBackup backup(fileName);
+    const FileBackup backup(ResolveDataPath(fileName));
     const QString reply = CallEngine(QStringLiteral("BEQFGOut ") + quotedPath(fileName));
     const QString error = engineError(reply);
-    if (!error.isEmpty() || !QFileInfo(fileName).isFile()) {
+    if (!error.isEmpty() || !QFileInfo(ResolveDataPath(fileName)).isFile()) {
         companionFile.cancelWriting();
         backup.restore();
         saveFailed(fileName, error.isEmpty() ? QStringLiteral("The engine did not write the file.") : error);
@@ -382,7 +397,7 @@ bool OpenConfiguration()
     request.filter = ConfigurationFilter;
     request.flags = OpenFlags;
     request.parent = frame();
-    const QString chosen = CommonDialog::showOpen(request);
+    const QString chosen = runFileDialog(request);
     if (chosen.isEmpty())
         return false;
     ShowHourglass();
@@ -395,7 +410,7 @@ bool OpenConfiguration()
     if (refuseUnquotablePath(chosen))
         return false;
     const QString companion = CompanionPathOf(chosen);
-    if (!QFileInfo::exists(companion)) {
+    if (!QFileInfo::exists(ResolveDataPath(companion))) {
         MessageBox::show(QStringLiteral("The corresponding file ") + companion + QStringLiteral(" does not exist"),
                          MessageBox::OkOnly | MessageBox::Exclamation, QString(), frame());
         return false;
@@ -403,7 +418,7 @@ bool OpenConfiguration()
     // Everything the companion says is read and checked before the current configuration goes.
     CompanionRecords records;
     QString error;
-    if (!ReadCompanionFile(companion, &records, &error)) {
+    if (!ReadCompanionFile(ResolveDataPath(companion), &records, &error)) {
         MessageBox::show(error, MessageBox::OkOnly | MessageBox::Critical, QString(), frame());
         return false;
     }

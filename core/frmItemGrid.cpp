@@ -143,7 +143,11 @@ frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(SSDBGrid1, &DataGrid::mouseDown, this, &frmItemGrid::mouseDown);
 }
 
-frmItemGrid::~frmItemGrid() = default;
+frmItemGrid::~frmItemGrid()
+{
+    // Unloading through the forms collection deletes the window without a close event.
+    Form_Unload();
+}
 
 void frmItemGrid::makeStyleSets()
 {
