@@ -68,6 +68,67 @@ int summaryWindowIx(const QString& field)
     return ok ? number - 1 : -1;
 }
 
+// Fields 1 and 2 of one reply line as TabField reads them, without copying the line: blanks at
+// both ends do not count, a run of TABs is one separator.
+void leadingFields(QStringView line, QStringView* first, QStringView* second)
+{
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && line.at(begin) == u' ')
+        ++begin;
+    while (end > begin && line.at(end - 1) == u' ')
+        --end;
+    const QStringView text = line.sliced(begin, end - begin);
+    const qsizetype tab = text.indexOf(u'\t');
+    if (tab < 0) {
+        *first = text;
+        *second = QStringView();
+        return;
+    }
+    *first = text.first(tab);
+    qsizetype at = tab;
+    while (at < text.size() && text.at(at) == u'\t')
+        ++at;
+    const qsizetype next = text.indexOf(u'\t', at);
+    *second = text.sliced(at, (next < 0 ? text.size() : next) - at);
+}
+
+// TextNum of a field, read in place when it is a plain whole number.
+double fieldNumber(QStringView field)
+{
+    qsizetype i = 0;
+    while (i < field.size() && (field.at(i) == u' ' || field.at(i) == u'\t' || field.at(i) == u'\n'))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field.at(i) == u'-' || field.at(i) == u'+'))
+        negative = field.at(i++) == u'-';
+    qint64 value = 0;
+    int digits = 0;
+    for (; i < field.size() && field.at(i) >= u'0' && field.at(i) <= u'9'; ++i, ++digits)
+        value = value * 10 + (field.at(i).unicode() - u'0');
+    if (digits > 15 || (i < field.size() && field.at(i) == u'.'))
+        return TextNum(field.toString());
+    return double(negative ? -value : value);
+}
+
+// Calls `each` with every line the walk of ReplyLines reads, without copying them.
+template <class Each>
+void forEachReplyLine(const QString& reply, Each each)
+{
+    const QStringView text(reply);
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            return;
+        const QStringView line = text.sliced(at, end - at);
+        if (line == QLatin1String("Done"))
+            return;
+        each(line);
+        at = end + 1;
+    }
+}
+
 void invokeByName(QWidget* form, const char* member)
 {
     // Public members of forms are called by name; a form without the member is left alone.
@@ -347,16 +408,18 @@ void FloatAvailableItems()
             for (int first = 0, last = ItemPage; first <= n; first = last + 1, last += ItemPage) {
                 const QString reply = CallEngine(QStringLiteral("BEviewItemsGet ") + wc.Name + u' '
                                                  + NumText(qint64(first)) + u' ' + NumText(qint64(last)));
-                for (const QString& line : ReplyLines(reply)) {
-                    const int state = int(RoundHalfEven(TextNum(TabField(2, line))));
-                    if (state == 3)
-                        continue;
-                    const auto at = firstAt.constFind(toInt16(TextNum(TabField(1, line))));
+                forEachReplyLine(reply, [&](QStringView line) {
+                    QStringView number;
+                    QStringView state;
+                    leadingFields(line, &number, &state);
+                    if (RoundHalfEven(fieldNumber(state)) == 3)
+                        return;
+                    const auto at = firstAt.constFind(toInt16(fieldNumber(number)));
                     if (at == firstAt.constEnd() || taken[size_t(*at)])
-                        continue;
+                        return;
                     taken[size_t(*at)] = 1;
                     ordered.push_back(mc.ListItems[size_t(*at)]);
-                }
+                });
             }
             for (int i = 0; i < listed; ++i) {
                 if (!taken[size_t(i)])

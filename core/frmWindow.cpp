@@ -16,10 +16,12 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -108,6 +110,13 @@ void singleBorder(QLabel* label)
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setLineWidth(1);
+}
+
+// A button whose picture is its whole face, drawn at its own size.
+void pictureFace(platform::PictureButton* button)
+{
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; background: transparent; }"));
 }
 
 void putInto(QWidget* widget, QWidget* container)
@@ -315,7 +324,7 @@ void frmWindow::loadDrop()
 
     auto* drop = new platform::PictureButton(this);
     drop->setObjectName(QStringLiteral("Command_Drop"));
-    drop->setFlat(true);
+    pictureFace(drop);
     drop->setPicture(ImageIcon(IconDropFace));
     SetTwipsGeometry(drop, QRectF(0, 0, 300, 315));
     drop->hide();
@@ -356,7 +365,7 @@ void frmWindow::loadOptionButton()
 {
     auto* button = new platform::PictureButton(this);
     button->setObjectName(QStringLiteral("Command_Option"));
-    button->setFlat(true);
+    pictureFace(button);
     SetTwipsGeometry(button, QRectF(0, 0, 250, 250));
     button->hide();
 
@@ -398,6 +407,13 @@ void frmWindow::loadGrid()
     QFont italic = sansSerif(8.25, false);
     italic.setItalic(true);
     eliminated.font = italic;
+    // The columns carry no headings (the caption names the class) and fill the grid's width:
+    // no headings row, no sideways scrolling, not even to a clicked cell.
+    if (auto* view = grid->findChild<QTableView*>()) {
+        view->horizontalHeader()->hide();
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setAutoScroll(false);
+    }
     grid->hide();
 
     const int g = int(grdOption.size());

@@ -1,0 +1,178 @@
+// The demo installation as a user meets it: every top-level window shown from its tool button,
+// picks on option buttons and option grids, and what follows them: states, a contradiction with
+// its warning pictures, the counters.
+
+#include "DemoInstall.h"
+#include "WindowKit.h"
+
+#include "core/ConfigTree.h"
+#include "core/HBEFront1.h"
+#include "core/KeyedTree.h"
+#include "core/LayoutLoader.h"
+#include "core/LookByState.h"
+#include "core/ProgramState.h"
+#include "core/Startup.h"
+#include "core/frmWindow.h"
+#include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/desktop/PictureButton.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolBar>
+
+using namespace core;
+using platform::MessageBoxRecorder;
+
+namespace {
+
+QImage picture(int index)
+{
+    return ImageIcon(index).toImage();
+}
+
+platform::PictureButton* clickOption(const QString& caption)
+{
+    const int b = kit::optionButton(caption);
+    return b > 0 && kit::clickOption(caption) ? frmWindow::loaded()->Command_Option[size_t(b)] : nullptr;
+}
+
+// The number a counter panel ends with.
+int counter(int panel)
+{
+    const QString text = HBEFront1::instance()->PanelText(panel);
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(":  (\\d+)$")).match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class DemoWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyTopLevelWindow();
+    void picksAndConflict();
+
+private:
+    bool show(int buttonPosition);
+
+    std::unique_ptr<DemoInstall> m_demo;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void DemoWindowTest::initTestCase()
+{
+    m_demo = std::make_unique<DemoInstall>();
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
+    QString error;
+    QVERIFY2(kit::registerEngine(&error), qPrintable(error));
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+    QVERIFY(Main());
+    HBEFront1::instance()->resize(1280, 900);
+}
+
+void DemoWindowTest::cleanupTestCase()
+{
+    kit::stopProgram();
+    m_boxes.reset();
+    m_demo.reset();
+}
+
+bool DemoWindowTest::show(int buttonPosition)
+{
+    QAction* button = HBEFront1::instance()->tbrComponents->actions().value(buttonPosition);
+    if (!button)
+        return false;
+    button->trigger();
+    kit::settle();
+    return CurrentWindowIx == KeyWindowIx(button->data().toString()).value_or(-9);
+}
+
+void DemoWindowTest::everyTopLevelWindow()
+{
+    HBEFront1* frame = HBEFront1::instance();
+    const QList<QAction*> buttons = frame->tbrComponents->actions();
+    QCOMPARE(buttons.size(), 3);
+    for (int b = 0; b < buttons.size(); ++b) {
+        QVERIFY(show(b));
+        const ModelWindow& window = ModelWindows[size_t(CurrentWindowIx)];
+        QCOMPARE(frmWindow::loaded()->lblWindowCaption->text(), window.Name);
+        QCOMPARE(frame->tvwComponents->currentItem()->text(0), window.Name);
+        kit::screenshot(frame, QStringLiteral("demo-window-%1").arg(CurrentWindowIx));
+    }
+    // The criteria window's child came with it.
+    QVERIFY(frame->tvwComponents->node(QStringLiteral("2Win")));
+    QCOMPARE(frame->tvwComponents->node(QStringLiteral("2Win"))->parent(), frame->tvwComponents->node(QStringLiteral("0Win")));
+    QCOMPARE(counter(2), 10);
+    QCOMPARE(counter(3), 8);
+    QCOMPARE(counter(4), 6);
+    QCOMPARE(frame->PanelText(1), QString());
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void DemoWindowTest::picksAndConflict()
+{
+    HBEFront1* frame = HBEFront1::instance();
+    QVERIFY(show(0)); // System criteria
+    platform::PictureButton* desktop = clickOption(QStringLiteral("Desktop"));
+    QVERIFY(desktop);
+    QCOMPARE(desktop->picture().toImage(), picture(IconOptionSelected));
+    // The desktop platform leaves the desktop systems and cases.
+    QCOMPARE(counter(3), 3);
+    QCOMPARE(counter(4), 2);
+    QCOMPARE(frmWindow::loaded()->Label_ControlItems[1]->text(), QStringLiteral("3"));
+
+    // A row of the options grid.
+    platform::DataGrid* options = kit::optionGrid(QStringLiteral("Options_MA"));
+    QVERIFY(options);
+    const int sound = kit::gridRowOf(options, QStringLiteral("16-bit sound card"));
+    QVERIFY(sound >= 0);
+    QVERIFY(kit::clickGridRow(options, sound));
+    kit::settle();
+    options = kit::optionGrid(QStringLiteral("Options_MA"));
+    QCOMPARE(kit::cellPicture(options, kit::gridRowOf(options, QStringLiteral("16-bit sound card")), 0), picture(IconCheckTicked));
+
+    // On the boards and cases window, the big tower cases are eliminated by the desktop.
+    QVERIFY(show(1));
+    const int bigTower = kit::optionButton(QStringLiteral("Big tower case, 250 W, 5 bays"));
+    QVERIFY(bigTower > 0);
+    QCOMPARE(frmWindow::loaded()->Command_Option[size_t(bigTower)]->picture().toImage(), picture(IconOptionGreyed));
+    QVERIFY(frmWindow::loaded()->Label_Option[size_t(bigTower)]->font().italic());
+    kit::screenshot(frame, QStringLiteral("demo-before-conflict"));
+
+    // Picked all the same: a contradiction.
+    QVERIFY(clickOption(QStringLiteral("Big tower case, 250 W, 5 bays")));
+    kit::screenshot(frame, QStringLiteral("demo-after-conflict"));
+    frmWindow* form = frmWindow::loaded();
+    QCOMPARE(form->Command_Option[size_t(bigTower)]->picture().toImage(), picture(IconWarning));
+    QVERIFY(!form->Label_Option[size_t(bigTower)]->font().italic());
+    // The Platform pop-up box on this window warns too, and so do both windows' tree pictures.
+    QCOMPARE(form->Label_Control[1]->text(), QStringLiteral("Desktop"));
+    QCOMPARE(form->Command_Drop[1]->picture().toImage(), picture(IconWarning));
+    const int count = ModelWindowCount;
+    QCOMPARE(NodeImage(frame->tvwComponents->node(QStringLiteral("0Win"))), 2 + count);
+    QCOMPARE(NodeImage(frame->tvwComponents->node(QStringLiteral("1Win"))), 3 + count);
+    // Cases stands on the solutions window as well.
+    QCOMPARE(NodeImage(frame->tvwComponents->node(QStringLiteral("3Win"))), 5 + count);
+
+    // Withdrawn: the warnings go.
+    QVERIFY(clickOption(QStringLiteral("Big tower case, 250 W, 5 bays")));
+    QCOMPARE(form->Command_Drop[1]->picture().toImage(), picture(IconDropFace));
+    QCOMPARE(NodeImage(frame->tvwComponents->node(QStringLiteral("0Win"))), 2);
+    QCOMPARE(NodeImage(frame->tvwComponents->node(QStringLiteral("1Win"))), 3);
+
+    // The solutions window shows the picks in its pop-up boxes.
+    QVERIFY(show(2));
+    kit::screenshot(frame, QStringLiteral("demo-solutions"));
+    // The windows were added by the first test: each button says so and shows its window.
+    QCOMPARE(m_boxes->count(), 3);
+    for (const platform::MessageBox::Request& box : m_boxes->requests())
+        QVERIFY2(box.text.endsWith(QLatin1String(" already added to configuration.")), qPrintable(box.text));
+}
+
+QTEST_MAIN(DemoWindowTest)
+#include "tst_demo_window.moc"
