@@ -1,0 +1,182 @@
+#include "tools/options/frmUserOptions.h"
+
+#include "core/EngineLink.h"
+#include "core/Forms.h"
+#include "core/FrameCommands.h"
+#include "core/HBEFront1.h"
+#include "core/ProgramState.h"
+#include "platform/desktop/FormCaption.h"
+#include "platform/desktop/FormMetrics.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/profile/Profile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+
+namespace tools {
+
+using platform::twipsRect;
+using platform::twipsToPixels;
+
+namespace {
+
+const QString OptionsSection = QStringLiteral("options");
+
+// Twips of the dialog's layout.
+constexpr int FormWidth = 4935, FormHeight = 3255;
+constexpr int CheckLeft = 240, CheckTop = 180, CheckStep = 345, CheckWidth = 4455, CheckHeight = 285;
+constexpr int CounterTop = 1740, CounterStep = 435;
+constexpr int LabelLeft = 240, LabelWidth = 2340, LabelHeight = 255;
+constexpr int ListLeft = 2640, ListWidth = 2055, ListHeight = 315;
+
+bool isOn(const QString& value)
+{
+    return value == QLatin1String("Y");
+}
+
+// A model control offered as a counter source: a name that sorts after a single blank and the
+// selection type of a priced product class.
+bool offeredAsCounter(const core::ModelControl& control)
+{
+    return QString::compare(control.Name, QStringLiteral(" ")) > 0 && control.SelectionType == QLatin1String("  ");
+}
+
+} // namespace
+
+frmUserOptions::frmUserOptions(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmUserOptions"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    setFixedSize(twipsToPixels(FormWidth, this), twipsToPixels(FormHeight, this));
+    core::Forms::add(this);
+
+    SSFormFX1 = new platform::FormCaption(this);
+    SSFormFX1->setObjectName(QStringLiteral("SSFormFX1"));
+    SSFormFX1->setCaption(QStringLiteral("Options"));
+
+    const auto checkBox = [this](const char* name, const char* caption, int row) {
+        auto* box = new QCheckBox(QString::fromLatin1(caption), this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(twipsRect(CheckLeft, CheckTop + row * CheckStep, CheckWidth, CheckHeight, this));
+        return box;
+    };
+    chkProductMessages = checkBox("chkProductMessages", "Receive Product messages", 0);
+    chkConfigurationMessages = checkBox("chkConfigurationMessages", "Receive Configuration messages", 1);
+    chkOptionInclMessages = checkBox("chkOptionInclMessages", "Receive Option included messages", 2);
+    chkAvailableItemsOnTop = checkBox("chkAvailableItemsOnTop", "Available items float on top", 3);
+    // Shows the switch; the user cannot change it.
+    chkConfigurationMessages->setEnabled(false);
+
+    m_switches = {{{chkProductMessages, &core::ShowProductMessages, QStringLiteral("ProductMessages")},
+                   {chkConfigurationMessages, &core::ShowConfigurationMessages, QStringLiteral("ConfigurationMessages")},
+                   {chkOptionInclMessages, &core::ShowOptionInclMessages, QStringLiteral("OptionInclMessages")},
+                   {chkAvailableItemsOnTop, &core::AvailableOnTop, QStringLiteral("AvailableItemsOnTop")}}};
+    m_counters = {{{&core::ProductCounterSource1, &core::ProductCounterCaption1, QStringLiteral("ProductCounterName1")},
+                   {&core::ProductCounterSource2, &core::ProductCounterCaption2, QStringLiteral("ProductCounterName2")},
+                   {&core::ProductCounterSource3, &core::ProductCounterCaption3, QStringLiteral("ProductCounterName3")}}};
+
+    for (const Switch& option : m_switches)
+        connect(option.box, &QCheckBox::clicked, this, [this, option] { switchClicked(option); });
+
+    for (int n = 0; n < 3; ++n) {
+        const int top = CounterTop + n * CounterStep;
+        auto* label = new QLabel(QStringLiteral("Product Counter Source %1").arg(n + 1), this);
+        label->setObjectName(QStringLiteral("lblProductCounterName%1").arg(n + 1));
+        label->setGeometry(twipsRect(LabelLeft, top + (ListHeight - LabelHeight) / 2, LabelWidth, LabelHeight, this));
+        auto* list = new QComboBox(this);
+        list->setObjectName(QStringLiteral("cmbProductCounterName%1").arg(n + 1));
+        list->setEditable(false);
+        list->setGeometry(twipsRect(ListLeft, top, ListWidth, ListHeight, this));
+        label->setBuddy(list);
+        lblProductCounterName[size_t(n)] = label;
+        cmbProductCounterName[size_t(n)] = list;
+        // Only the user's choice is a change: filling and selecting at load writes nothing.
+        connect(list, &QComboBox::activated, this, [this, n](int entry) { counterClicked(n, entry); });
+    }
+}
+
+frmUserOptions* frmUserOptions::showForm()
+{
+    auto* form = qobject_cast<frmUserOptions*>(core::Forms::find(QStringLiteral("frmUserOptions")));
+    if (!form) {
+        form = new frmUserOptions(core::HBEFront1::instance());
+        form->Form_Load();
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+void frmUserOptions::Form_Load()
+{
+    SSFormFX1->setSetting(6, true);
+    for (const Switch& option : m_switches)
+        option.box->setChecked(isOn(*option.value));
+
+    for (int n = 0; n < 3; ++n) {
+        QComboBox* list = cmbProductCounterName[size_t(n)];
+        list->clear();
+        for (qint16 m = 0; m < core::ModelControlCount; ++m) {
+            const core::ModelControl& control = core::ModelControls[size_t(m)];
+            if (offeredAsCounter(control))
+                list->addItem(control.Caption, int(m));
+        }
+        // A source that is none of the entries leaves the list without a choice.
+        int chosen = -1;
+        for (int entry = 0; entry < list->count(); ++entry) {
+            const int m = list->itemData(entry).toInt();
+            if (core::ModelControls[size_t(m)].Name == *m_counters[size_t(n)].source) {
+                chosen = entry;
+                break;
+            }
+        }
+        list->setCurrentIndex(chosen);
+    }
+}
+
+void frmUserOptions::switchClicked(const Switch& option)
+{
+    *option.value = option.box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    writeOption(option.key, *option.value);
+}
+
+void frmUserOptions::counterClicked(int n, int entry)
+{
+    QComboBox* list = cmbProductCounterName[size_t(n)];
+    if (entry < 0 || entry >= list->count())
+        return;
+    const int m = list->itemData(entry).toInt();
+    if (m < 0 || m >= core::ModelControlCount)
+        return;
+    const Counter& counter = m_counters[size_t(n)];
+    *counter.source = core::ModelControls[size_t(m)].Name;
+    *counter.caption = list->itemText(entry);
+    writeOption(counter.key, *counter.source);
+    core::RefreshProductCounters();
+}
+
+void frmUserOptions::writeOption(const QString& key, const QString& value)
+{
+    // The change holds for this session either way; the user learns when the next start will
+    // not see it.
+    if (!platform::writeProfileString(OptionsSection, key, value, core::IniFile)) {
+        platform::MessageBox::show(QStringLiteral("The option %1 could not be saved in %2.")
+                                       .arg(key, QDir::toNativeSeparators(core::IniFile)),
+                                   platform::MessageBox::OkOnly | platform::MessageBox::Exclamation, QString(), this);
+    }
+}
+
+void installOptionsCommands()
+{
+    core::frameCommands().showUserOptions = [] { frmUserOptions::showForm(); };
+}
+
+} // namespace tools
