@@ -1,0 +1,278 @@
+#include "tools/summary/frmConstraints.h"
+
+#include "core/Forms.h"
+#include "core/FrameCommands.h"
+#include "core/HBEFront1.h"
+#include "core/LookByState.h"
+#include "core/PickProcessing.h"
+#include "core/ProgramState.h"
+#include "core/Text.h"
+#include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/CommonDialog.h"
+#include "platform/desktop/FormCaption.h"
+#include "platform/desktop/FormMetrics.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/printer/Printer.h"
+#include "tools/summary/ToolSupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+
+namespace tools {
+
+using platform::DataGrid;
+using platform::DataGridColumn;
+using platform::MessageBox;
+using platform::twipsToPixels;
+
+namespace {
+
+constexpr int DesignLeft = 2910, DesignTop = 3345, DesignWidth = 7305, DesignHeight = 1770;
+constexpr int ColWindowIx = 0, ColControlIx = 1, ColItemIx = 2, ColState = 3, ColAttribute = 4, ColValue = 5,
+              ColComponent = 6;
+
+// The pick a row names through its three keys, or null when the keys no longer name one.
+const core::Pick* rowPick(qint16 w, qint16 c, qint16 position)
+{
+    if (w < 0 || w >= core::ModelWindowCount || size_t(w) >= core::ModelWindows.size())
+        return nullptr;
+    const core::ModelWindow& window = core::ModelWindows[size_t(w)];
+    if (c < 0 || c >= window.ControlCount || size_t(c) >= window.Controls.size())
+        return nullptr;
+    const qint16 m = window.Controls[size_t(c)].ModelControlIx;
+    if (m < 0 || m >= core::ModelControlCount || size_t(m) >= core::ModelControls.size())
+        return nullptr;
+    const core::ModelControl& control = core::ModelControls[size_t(m)];
+    if (position < 0 || position >= control.PickCount || size_t(position) >= control.Picks.size())
+        return nullptr;
+    return &control.Picks[size_t(position)];
+}
+
+qint16 keyOf(const QVariant& cell)
+{
+    return core::RoundToInt16(core::TextNum(cell.toString()));
+}
+
+// A criteria control: its selection type sorts above two blanks ("SS", "MO", "MA").
+bool isCriteria(const core::WindowControl& control)
+{
+    return control.SelectionType.compare(QLatin1String("  ")) > 0;
+}
+
+} // namespace
+
+frmConstraints::frmConstraints(QWidget* parent) : QMainWindow(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmConstraints"));
+    setWindowTitle(QStringLiteral("Selections summary"));
+    core::Forms::add(this);
+
+    Print = menuBar()->addAction(QStringLiteral("Print"));
+    Print->setObjectName(QStringLiteral("Print"));
+    connect(Print, &QAction::triggered, this, &frmConstraints::Print_Click);
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    SSFormFX1 = new platform::FormCaption(this);
+    SSFormFX1->setObjectName(QStringLiteral("SSFormFX1"));
+    SSFormFX1->setCaption(windowTitle());
+
+    SSDBGrid1 = new DataGrid(DataGrid::AddItem, client);
+    SSDBGrid1->setObjectName(QStringLiteral("SSDBGrid1"));
+    SSDBGrid1->setFieldSeparator(QStringLiteral("!"));
+    SSDBGrid1->setFieldDelimiter(QStringLiteral("|"));
+    SSDBGrid1->setGeometry(platform::twipsRect(0, 0, DesignWidth, DesignHeight, client));
+    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
+    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    addColumns();
+    connect(SSDBGrid1, &DataGrid::rowLoaded, this, &frmConstraints::SSDBGrid1_RowLoaded);
+    connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
+
+    move(twipsToPixels(DesignLeft, this), twipsToPixels(DesignTop, this));
+    resize(twipsToPixels(DesignWidth, this), twipsToPixels(DesignHeight, this) + menuBar()->sizeHint().height());
+}
+
+frmConstraints::~frmConstraints() = default;
+
+void frmConstraints::addColumns()
+{
+    const struct {
+        const char* name;
+        const char* caption;
+        int width;
+        bool visible;
+    } columns[] = {{"WindowIx", "WindowIx", 3200, false},         {"ControlIx", "ControlIx", 3200, false},
+                   {"ItemIx", "ItemIx", 3200, false},             {"State", "", 635, true},
+                   {"Attribute", "Attribute", 4101, true},        {"Selected Value", "Selected Value", 4524, true},
+                   {"Component", "Component", 3545, true}};
+    for (const auto& each : columns) {
+        DataGridColumn* column = SSDBGrid1->addColumn();
+        column->setName(QString::fromLatin1(each.name));
+        column->setCaption(QString::fromLatin1(each.caption));
+        column->setWidth(each.width);
+        column->setVisible(each.visible);
+        column->setLocked(true);
+    }
+    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+}
+
+void frmConstraints::Form_Load()
+{
+    AddRowsToGrid();
+    // The grid is nudged once so it lays out its rows in the shown window.
+    const int height = platform::pixelsToTwips(SSDBGrid1->height(), this);
+    SSDBGrid1->resize(SSDBGrid1->width(), twipsToPixels(std::max(height - 50, 15), this));
+    QPointer<frmConstraints> alive(this);
+    core::YieldToMessageLoop();
+    if (alive)
+        SSDBGrid1->resize(SSDBGrid1->width(), twipsToPixels(height, this));
+}
+
+void frmConstraints::AddRowsToGrid()
+{
+    while (SSDBGrid1->rows() != 0)
+        SSDBGrid1->removeItem(0);
+    show();
+
+    int counter = 0;
+    for (qint16 n = 0; n < core::ModelWindowCount && size_t(n) < core::ModelWindows.size(); ++n) {
+        const core::ModelWindow& window = core::ModelWindows[size_t(n)];
+        for (qint16 j = 0; j < window.ControlCount && size_t(j) < window.Controls.size(); ++j) {
+            const core::WindowControl& control = window.Controls[size_t(j)];
+            const qint16 m = control.ModelControlIx;
+            if (!isCriteria(control) || m < 0 || m >= core::ModelControlCount)
+                continue;
+            const core::ModelControl& model = core::ModelControls[size_t(m)];
+            for (qint16 i = 0; i < model.PickCount && size_t(i) < model.Picks.size(); ++i) {
+                const core::Pick& pick = model.Picks[size_t(i)];
+                if (!pick.Selected)
+                    continue;
+                SSDBGrid1->addItem(JoinRow(*SSDBGrid1, {core::NumText(qint64(n)), core::NumText(qint64(j)),
+                                                        core::NumText(qint64(i)), QString(), control.Caption,
+                                                        pick.Text, window.Name}));
+                ++counter;
+            }
+        }
+    }
+    SSFormFX1->setCaption(QStringLiteral("Selected Criteria: ") + core::NumText(qint64(counter)));
+    SSFormFX1->setSetting(6, true);
+}
+
+void frmConstraints::SSDBGrid1_RowLoaded(const QVariant& bookmark)
+{
+    const core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
+                                     keyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)),
+                                     keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+    if (!pick)
+        return;
+    const bool conflict = pick->State >= 5 && pick->State <= 7;
+    SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+}
+
+void frmConstraints::SSDBGrid1_BtnClick()
+{
+    if (SSDBGrid1->row() < 0)
+        return;
+    const qint16 w = keyOf(SSDBGrid1->column(ColWindowIx)->value());
+    const qint16 c = keyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(w, c, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    if (!pick)
+        return;
+    const qint16 item = pick->ItemIx;
+    const QString name = core::ModelWindows[size_t(w)].Controls[size_t(c)].Name;
+    QPointer<frmConstraints> alive(this);
+    {
+        // The hourglass and "Please wait, processing your selection"; no second pick meanwhile.
+        const core::PickSession session;
+        if (!session.started())
+            return;
+        // The engine gets the same pick again; the model cache withdraws the user's wish, and
+        // the refresh that follows refills this list.
+        core::InsertPick(name + u' ' + core::NumText(qint64(item)));
+        core::PickItem(w, c, item, QStringLiteral(" "));
+    }
+    if (alive)
+        SSFormFX1->setSetting(6, true);
+}
+
+void frmConstraints::Print_Click()
+{
+    if (SSDBGrid1->rows() == 0) {
+        MessageBox::show(QStringLiteral("Nothing to print"), MessageBox::Exclamation, QString(), this);
+        return;
+    }
+    QPrinter device(QPrinter::HighResolution);
+    if (!platform::CommonDialog::showPrinter(device, 0, this))
+        return;
+
+    platform::Printer printer(device);
+    printer.setFontSize(14);
+    printer.setFontBold(true);
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.printLine(QStringLiteral(" "));
+    printer.setFontSize(14);
+    printer.setFontBold(true);
+    printer.printLine(QStringLiteral("SELECTION SUMMARY"));
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.setFontSize(10);
+    printer.printLine(QStringLiteral(" "));
+    printer.printLine(QStringLiteral(" "));
+    printer.print(QStringLiteral("Attribute"));
+    printer.tab(38);
+    printer.print(QStringLiteral("Selected Value"));
+    printer.tab(80);
+    printer.print(QStringLiteral("Component"));
+    printer.newLine();
+    printer.setFontBold(false);
+    printer.printLine(QStringLiteral(" "));
+
+    // Each field ends where the next one starts, so a wide value never pushes a row onto two lines.
+    for (int r = 0; r < SSDBGrid1->rows(); ++r) {
+        const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r).toString().trimmed(); };
+        printer.tab(1);
+        printer.print(platform::Printer::field(cell(ColAttribute), 40), 40);
+        printer.tab(40);
+        printer.print(platform::Printer::field(cell(ColValue), 30), 84);
+        printer.tab(84);
+        printer.print(platform::Printer::field(cell(ColComponent), 30));
+        printer.newLine();
+    }
+    if (!printer.endDoc()) {
+        MessageBox::show(QStringLiteral("The selection summary could not be printed.\n") + printer.errorText(),
+                         MessageBox::Critical, QString(), this);
+        return;
+    }
+    MessageBox::show(QStringLiteral("SELECTION SUMMARY printed"), MessageBox::OkOnly, QString(), this);
+}
+
+void frmConstraints::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!SSDBGrid1)
+        return;
+    const QSize outer = OuterTwips(this);
+    const int height = outer.height() > 700 ? twipsToPixels(outer.height() - 700, this) : SSDBGrid1->height();
+    SSDBGrid1->resize(twipsToPixels(std::max(outer.width() - 100, 15), this), height);
+}
+
+void frmConstraints::closeEvent(QCloseEvent* event)
+{
+    core::Forms::unload(this);
+    event->accept();
+}
+
+void ShowSelectionSummary()
+{
+    ShowToolForm(QStringLiteral("frmConstraints"),
+                 [] { (new frmConstraints(core::HBEFront1::instance()))->Form_Load(); });
+}
+
+void InstallSelectionSummary()
+{
+    core::frameCommands().showConstraints = ShowSelectionSummary;
+}
+
+} // namespace tools

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the tool windows' tests share: the program started on the demo installation with the real
+// engine in process, picks made the way the windows make them, grid cells read and clicked as a
+// user would, and prints sent to a PDF file (read back with PdfText.h).
+
+#include "platform/desktop/CommonDialog.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DemoInstall;
+class QTableView;
+class QWidget;
+
+namespace platform {
+class DataGrid;
+} // namespace platform
+
+namespace toolkit {
+
+// The demo installation and the engine's registration; start() runs the program's start-up.
+class DemoProgram {
+public:
+    DemoProgram();
+    ~DemoProgram();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    DemoInstall& install() { return *m_install; }
+    // Starts the program (the tool commands must be installed before).
+    bool start();
+    // Exits the program and forgets its state.
+    void stop();
+
+private:
+    std::unique_ptr<DemoInstall> m_install;
+    QString m_error;
+};
+
+// Window index of the window named `name` as the program shows it; -1.
+qint16 windowIndex(const QString& name);
+// The engine item number of the product-table row whose part number is `partNo`; 0.
+qint16 itemNumber(const QString& control, const QVariant& partNo);
+// Picks the item with part number `partNo` of `control` on its first window, as a window's
+// control does (pick text: the name, a blank and the number). False when nothing was picked.
+bool pick(const QString& control, const QVariant& partNo, const QString& text = QString());
+// The engine state of one item now.
+int engineState(const QString& control, const QVariant& partNo);
+
+QTableView* viewOf(platform::DataGrid* grid);
+// The text a cell holds (not its display form).
+QString cell(platform::DataGrid* grid, int row, int column);
+// The text a cell shows.
+QString shown(platform::DataGrid* grid, int row, int column);
+QImage cellPicture(platform::DataGrid* grid, int row, int column);
+bool cellBold(platform::DataGrid* grid, int row, int column);
+// Clicks a cell (its button in a button column) as a user would.
+bool clickCell(platform::DataGrid* grid, int row, int column);
+// Lets timers and the grids' row loading run.
+void settle();
+// A PNG of a widget under /tmp, for looking at.
+QString screenshot(QWidget* widget, const QString& name);
+
+// The common dialogs, answered while this lives. The print dialog prints into the PDF file named
+// last (or is cancelled when none is named); a file dialog answers the next scripted path, or is
+// cancelled when none is left.
+class Dialogs {
+public:
+    Dialogs();
+    ~Dialogs();
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
+
+    void printTo(const QString& pdfPath) { m_pdf = pdfPath; }
+    void cancelPrint() { m_pdf.clear(); }
+    void answerFile(const QString& path) { m_files << path; }
+
+    int printDialogs() const { return m_printFlags.size(); }
+    const QList<unsigned>& printFlags() const { return m_printFlags; }
+    const QList<platform::CommonDialog::FileRequest>& fileRequests() const { return m_fileRequests; }
+
+private:
+    QString m_pdf;
+    QStringList m_files;
+    QList<unsigned> m_printFlags;
+    QList<platform::CommonDialog::FileRequest> m_fileRequests;
+};
+
+} // namespace toolkit
