@@ -171,6 +171,14 @@ void ShowToolForm(const QString& name, const std::function<void()>& make)
     make();
 }
 
+QFont FormFont(bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
+
 QSize OuterTwips(const QWidget* form)
 {
     return QSize(platform::pixelsToTwips(form->width(), form) + FrameWidthTwips,

@@ -4,6 +4,7 @@
 // and formats as their grids, prints and exports write them, add-item row texts, showing a tool
 // window, and the outer size their resize rules reckon with.
 
+#include <QFont>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,9 @@ QString JoinRow(const platform::DataGrid& grid, const QStringList& fields);
 
 // Shows a tool window: the loaded one of that name again, as it is, or a new one from `make`.
 void ShowToolForm(const QString& name, const std::function<void()>& make);
+
+// The font of the tool windows' controls: "MS Sans Serif" 8.25 points.
+QFont FormFont(bool bold = false);
 
 // The size of a tool window in twips as its resize rules count it: the window's frame and title
 // bar included, which the rules allow for.

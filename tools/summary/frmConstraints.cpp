@@ -68,6 +68,7 @@ frmConstraints::frmConstraints(QWidget* parent) : QMainWindow(parent, Qt::Window
 {
     setObjectName(QStringLiteral("frmConstraints"));
     setWindowTitle(QStringLiteral("Selections summary"));
+    setFont(FormFont());
     core::Forms::add(this);
 
     Print = menuBar()->addAction(QStringLiteral("Print"));

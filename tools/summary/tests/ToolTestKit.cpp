@@ -8,6 +8,7 @@
 #include "core/ProgramState.h"
 #include "core/Startup.h"
 #include "core/Text.h"
+#include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/datagrid/DataGridModel.h"
@@ -182,6 +183,72 @@ Dialogs::Dialogs()
 Dialogs::~Dialogs()
 {
     platform::CommonDialog::setHandler({});
+}
+
+namespace {
+
+// The tap's engine object: every Call is recorded, passed on and its reply filtered.
+class TapObject : public com::DispatchObject<TapObject> {
+public:
+    static const com::DispatchTable<TapObject>& dispatchTable()
+    {
+        static const com::DispatchTable<TapObject> table =
+            com::DispatchTable<TapObject>().method(0x60010000, QStringLiteral("Call"), &TapObject::Call);
+        return table;
+    }
+    QString Call(QString command)
+    {
+        log << command;
+        const QString reply = real.call(QStringLiteral("Call"), {com::Variant(command)}).toString();
+        return filter ? filter(command, reply) : reply;
+    }
+    com::AutoObject real;
+    QStringList log;
+    EngineTap::Filter filter;
+};
+
+com::Ptr<TapObject> tapObject;
+
+} // namespace
+
+EngineTap::EngineTap() : m_real(core::Engine)
+{
+    tapObject = com::make<TapObject>();
+    tapObject->real = m_real;
+    core::Engine = com::AutoObject(com::Ptr<com::IDispatch>(tapObject));
+}
+
+EngineTap::~EngineTap()
+{
+    core::Engine = m_real;
+    tapObject = nullptr;
+}
+
+QStringList EngineTap::commands() const
+{
+    return tapObject ? tapObject->log : QStringList();
+}
+
+QStringList EngineTap::commands(const QString& word) const
+{
+    QStringList matching;
+    for (const QString& command : commands()) {
+        if (command.startsWith(word))
+            matching << command;
+    }
+    return matching;
+}
+
+void EngineTap::clear()
+{
+    if (tapObject)
+        tapObject->log.clear();
+}
+
+void EngineTap::setFilter(Filter filter)
+{
+    if (tapObject)
+        tapObject->filter = std::move(filter);
 }
 
 } // namespace toolkit

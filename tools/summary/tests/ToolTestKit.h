@@ -4,6 +4,7 @@
 // engine in process, picks made the way the windows make them, grid cells read and clicked as a
 // user would, and prints sent to a PDF file (read back with PdfText.h).
 
+#include "platform/com/AutoObject.h"
 #include "platform/desktop/CommonDialog.h"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DemoInstall;
@@ -88,6 +90,26 @@ private:
     QStringList m_files;
     QList<unsigned> m_printFlags;
     QList<platform::CommonDialog::FileRequest> m_fileRequests;
+};
+
+// Sits between the program and its engine while it lives: records every command and may change
+// a reply.
+class EngineTap {
+public:
+    using Filter = std::function<QString(const QString& command, const QString& reply)>;
+    EngineTap();
+    ~EngineTap();
+    EngineTap(const EngineTap&) = delete;
+    EngineTap& operator=(const EngineTap&) = delete;
+
+    QStringList commands() const;
+    // The commands that begin with `word`.
+    QStringList commands(const QString& word) const;
+    void clear();
+    void setFilter(Filter filter);
+
+private:
+    com::AutoObject m_real;
 };
 
 } // namespace toolkit
