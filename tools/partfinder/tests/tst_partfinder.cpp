@@ -1,6 +1,7 @@
 // The part finder on the demo installation, with the real engine in process.
 
 #include "core/tests/DemoInstall.h"
+#include "core/tests/ProgramDriver.h"
 #include "tools/summary/tests/ToolTestKit.h"
 
 #include "core/Forms.h"
@@ -351,7 +352,7 @@ void PartFinderTest::statePicturesFollowTheEngine()
     QCOMPARE(toolkit::cellPicture(form->SSDBGrid1, 0, 3), empty);
     QCOMPARE(toolkit::cellPicture(form->SSDBGrid1, 1, 3), empty);
 
-    toolkit::EngineTap tap;
+    driver::EngineTap tap;
     QVERIFY(toolkit::clickCell(form->SSDBGrid1, 0, 3));
     const qint16 item = toolkit::itemNumber(QStringLiteral("Systems"), 500010);
     QCOMPARE(tap.commands(QStringLiteral("BEinsPickByIndex")),
@@ -384,7 +385,7 @@ void PartFinderTest::secondPickWithdrawsTheWish()
     QCOMPARE(form->SSDBGrid1->rows(), 1);
     QVERIFY(toolkit::clickCell(form->SSDBGrid1, 0, 3));
     QCOMPARE(toolkit::engineState(QStringLiteral("Cases"), 400020), 1);
-    toolkit::EngineTap tap;
+    driver::EngineTap tap;
     QVERIFY(toolkit::clickCell(form->SSDBGrid1, 0, 3));
     // The engine gets the same pick again and withdraws it; the pick stays recorded.
     QCOMPARE(tap.commands(QStringLiteral("BEinsPickByIndex")).size(), 1);
@@ -452,7 +453,7 @@ void PartFinderTest::unknownState()
     QFETCH(QString, message);
     frmFindPick* form = openFinder();
     QVERIFY(form);
-    toolkit::EngineTap tap;
+    driver::EngineTap tap;
     tap.setFilter([&reply](const QString& command, const QString& real) {
         return command.startsWith(QLatin1String("BEviewItemsByIndexGet")) ? reply : real;
     });

@@ -1,6 +1,7 @@
 #include "tools/summary/tests/ToolTestKit.h"
 
 #include "core/tests/DemoInstall.h"
+#include "core/tests/ProgramDriver.h"
 #include "core/EngineLink.h"
 #include "core/HBEFront1.h"
 #include "core/LayoutLoader.h"
@@ -8,7 +9,6 @@
 #include "core/ProgramState.h"
 #include "core/Startup.h"
 #include "core/Text.h"
-#include "platform/com/Dispatch.h"
 #include "platform/com/Registry.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/datagrid/DataGridModel.h"
@@ -52,15 +52,6 @@ void DemoProgram::stop()
     core::ResetProgramState();
 }
 
-qint16 windowIndex(const QString& name)
-{
-    for (qint16 w = 0; w < core::ModelWindowCount; ++w) {
-        if (core::ModelWindows[size_t(w)].Name == name)
-            return w;
-    }
-    return -1;
-}
-
 qint16 itemNumber(const QString& control, const QVariant& partNo)
 {
     if (!core::LayoutDb || !core::LayoutDb->checkTable(control))
@@ -93,16 +84,11 @@ int engineState(const QString& control, const QVariant& partNo)
     return state;
 }
 
-QTableView* viewOf(platform::DataGrid* grid)
-{
-    return grid ? grid->findChild<QTableView*>() : nullptr;
-}
-
 namespace {
 
 QModelIndex indexOf(platform::DataGrid* grid, int row, int column)
 {
-    QTableView* view = viewOf(grid);
+    QTableView* view = driver::viewOf(grid);
     return view ? view->model()->index(row, column) : QModelIndex();
 }
 
@@ -131,7 +117,7 @@ bool cellBold(platform::DataGrid* grid, int row, int column)
 
 bool clickCell(platform::DataGrid* grid, int row, int column)
 {
-    QTableView* view = viewOf(grid);
+    QTableView* view = driver::viewOf(grid);
     if (!view)
         return false;
     const QModelIndex index = view->model()->index(row, column);
@@ -183,72 +169,6 @@ Dialogs::Dialogs()
 Dialogs::~Dialogs()
 {
     platform::CommonDialog::setHandler({});
-}
-
-namespace {
-
-// The tap's engine object: every Call is recorded, passed on and its reply filtered.
-class TapObject : public com::DispatchObject<TapObject> {
-public:
-    static const com::DispatchTable<TapObject>& dispatchTable()
-    {
-        static const com::DispatchTable<TapObject> table =
-            com::DispatchTable<TapObject>().method(0x60010000, QStringLiteral("Call"), &TapObject::Call);
-        return table;
-    }
-    QString Call(QString command)
-    {
-        log << command;
-        const QString reply = real.call(QStringLiteral("Call"), {com::Variant(command)}).toString();
-        return filter ? filter(command, reply) : reply;
-    }
-    com::AutoObject real;
-    QStringList log;
-    EngineTap::Filter filter;
-};
-
-com::Ptr<TapObject> tapObject;
-
-} // namespace
-
-EngineTap::EngineTap() : m_real(core::Engine)
-{
-    tapObject = com::make<TapObject>();
-    tapObject->real = m_real;
-    core::Engine = com::AutoObject(com::Ptr<com::IDispatch>(tapObject));
-}
-
-EngineTap::~EngineTap()
-{
-    core::Engine = m_real;
-    tapObject = nullptr;
-}
-
-QStringList EngineTap::commands() const
-{
-    return tapObject ? tapObject->log : QStringList();
-}
-
-QStringList EngineTap::commands(const QString& word) const
-{
-    QStringList matching;
-    for (const QString& command : commands()) {
-        if (command.startsWith(word))
-            matching << command;
-    }
-    return matching;
-}
-
-void EngineTap::clear()
-{
-    if (tapObject)
-        tapObject->log.clear();
-}
-
-void EngineTap::setFilter(Filter filter)
-{
-    if (tapObject)
-        tapObject->filter = std::move(filter);
 }
 
 } // namespace toolkit

@@ -2,9 +2,9 @@
 
 // What the tool windows' tests share: the program started on the demo installation with the real
 // engine in process, picks made the way the windows make them, grid cells read and clicked as a
-// user would, and prints sent to a PDF file (read back with PdfText.h).
+// user would, and prints sent to a PDF file (read back with PdfText.h). The engine tap and the
+// window look-ups are the program driver's (core/tests/ProgramDriver.h).
 
-#include "platform/com/AutoObject.h"
 #include "platform/desktop/CommonDialog.h"
 
 #include <QImage>
@@ -12,11 +12,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class DemoInstall;
-class QTableView;
 class QWidget;
 
 namespace platform {
@@ -43,8 +41,6 @@ private:
     QString m_error;
 };
 
-// Window index of the window named `name` as the program shows it; -1.
-qint16 windowIndex(const QString& name);
 // The engine item number of the product-table row whose part number is `partNo`; 0.
 qint16 itemNumber(const QString& control, const QVariant& partNo);
 // Picks the item with part number `partNo` of `control` on its first window, as a window's
@@ -53,7 +49,6 @@ bool pick(const QString& control, const QVariant& partNo, const QString& text = 
 // The engine state of one item now.
 int engineState(const QString& control, const QVariant& partNo);
 
-QTableView* viewOf(platform::DataGrid* grid);
 // The text a cell holds (not its display form).
 QString cell(platform::DataGrid* grid, int row, int column);
 // The text a cell shows.
@@ -90,26 +85,6 @@ private:
     QStringList m_files;
     QList<unsigned> m_printFlags;
     QList<platform::CommonDialog::FileRequest> m_fileRequests;
-};
-
-// Sits between the program and its engine while it lives: records every command and may change
-// a reply.
-class EngineTap {
-public:
-    using Filter = std::function<QString(const QString& command, const QString& reply)>;
-    EngineTap();
-    ~EngineTap();
-    EngineTap(const EngineTap&) = delete;
-    EngineTap& operator=(const EngineTap&) = delete;
-
-    QStringList commands() const;
-    // The commands that begin with `word`.
-    QStringList commands(const QString& word) const;
-    void clear();
-    void setFilter(Filter filter);
-
-private:
-    com::AutoObject m_real;
 };
 
 } // namespace toolkit

@@ -2,6 +2,7 @@
 
 #include "core/tests/DemoInstall.h"
 #include "platform/printer/tests/PdfText.h"
+#include "core/tests/ProgramDriver.h"
 #include "tools/summary/tests/ToolTestKit.h"
 
 #include "core/Forms.h"
@@ -166,7 +167,7 @@ void SummaryTest::criteriaPicksOncePerWindow()
                                         QStringLiteral("Platform|Desktop|Motherboards and Cases")}));
     QCOMPARE(form->windowTitle(), QStringLiteral("Selected Criteria:  2"));
     // The hidden keys: window, control on it, position of the pick.
-    const qint16 boards = toolkit::windowIndex(QStringLiteral("Motherboards and Cases"));
+    const qint16 boards = driver::windowIndex(QStringLiteral("Motherboards and Cases"));
     QCOMPARE(toolkit::cell(form->SSDBGrid1, 0, 0), QStringLiteral(" 0"));
     QCOMPARE(toolkit::cell(form->SSDBGrid1, 1, 0), core::NumText(qint64(boards)));
     QCOMPARE(toolkit::cell(form->SSDBGrid1, 1, 1), QStringLiteral(" 2"));
