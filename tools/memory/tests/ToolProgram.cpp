@@ -6,6 +6,7 @@
 #include "platform/com/Registry.h"
 #include "tools/memory/frmUpgradeMemory.h"
 #include "tools/options/frmUserOptions.h"
+#include "tools/priceupdate/frmUpdatePrice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ ToolProgram::ToolProgram() : m_install(std::make_unique<DemoInstall>())
     qputenv("WINDIR", QFile::encodeName(m_install->path(QStringLiteral("windows"))));
     tools::installOptionsCommands();
     tools::installMemoryCommands();
+    tools::installPriceUpdateCommands();
 }
 
 ToolProgram::~ToolProgram()
