@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/ConfigTree.h"
+#include "core/ConfigurationFiles.h"
 #include "core/EngineLink.h"
 #include "core/HBEFront1.h"
 #include "core/LayoutLoader.h"
@@ -8,6 +9,8 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "core/StartupError.h"
+#include "core/frmItemGrid.h"
+#include "core/frmWindow.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/TopWindow.h"
 
@@ -65,6 +68,8 @@ bool Main()
         ReadIniOptions();
         frame = new HBEFront1;
         InstallConfigTree(frame);
+        InstallConfigurationCommands();
+        SetItemGridOpener([] { frmItemGrid::OpenItemGrid(); });
         frame->MDIForm_Load();
         OpenEngineModel();
     } catch (const StartupError& failure) {

@@ -20,8 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace core;
@@ -58,6 +60,14 @@ public:
 com::Ptr<TapObject> activeTap;
 
 } // namespace
+
+std::unique_ptr<QTemporaryDir> ownTemporaryFolder()
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (folder->isValid())
+        qputenv("TMPDIR", QFile::encodeName(folder->path()));
+    return folder;
+}
 
 QString registerEngine()
 {
@@ -213,7 +223,7 @@ void settle()
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString path = QDir::temp().filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(QStringLiteral("/tmp")).filePath(name + QStringLiteral(".png"));
     widget->grab().save(path);
     return path;
 }

@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QTableView;
+class QTemporaryDir;
 
 namespace platform {
 class DataGrid;
@@ -25,6 +27,9 @@ class HBEFront1;
 
 namespace driver {
 
+// A temporary folder of this process's own, made the temporary folder of everything in it: the
+// window-by-title names and SYSTEM.TXT live there, so tests running at once do not meet.
+std::unique_ptr<QTemporaryDir> ownTemporaryFolder();
 // Registers the engine stand-in built beside the tests; the reason on failure.
 QString registerEngine();
 // Starts the main program as its start-up does and lets the first events run.
@@ -53,7 +58,7 @@ QImage cellPicture(platform::DataGrid* grid, int row, int column);
 bool cellItalic(platform::DataGrid* grid, int row, int column);
 // Lets the grids read and style the rows they show.
 void settle();
-// A PNG of a widget under /tmp, for looking at.
+// A PNG of a widget in /tmp, for looking at.
 QString screenshot(QWidget* widget, const QString& name);
 
 // The engine's reply, asked directly (through the tap when it is installed).

@@ -148,6 +148,7 @@ private:
     bool buildConfiguration();
     QString path(const QString& name) const { return m_files->filePath(name); }
 
+    std::unique_ptr<QTemporaryDir> m_temporary;
     std::unique_ptr<DemoInstall> m_demo;
     std::unique_ptr<QTemporaryDir> m_files;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
@@ -156,6 +157,7 @@ private:
 
 void ConfigFilesTest::initTestCase()
 {
+    m_temporary = driver::ownTemporaryFolder();
     m_demo = std::make_unique<DemoInstall>();
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
     const QString error = driver::registerEngine();

@@ -100,12 +100,14 @@ private slots:
 private:
     bool start();
 
+    std::unique_ptr<QTemporaryDir> m_temporary;
     std::unique_ptr<DemoInstall> m_demo;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
 
 void ItemGridTest::initTestCase()
 {
+    m_temporary = driver::ownTemporaryFolder();
     m_demo = std::make_unique<DemoInstall>();
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
     const QString error = driver::registerEngine();
