@@ -36,16 +36,17 @@ QString fileKey(const QString& path)
 }
 
 // Files this process holds open, so a compaction never pulls one away under a connection.
+// Never destroyed: a database held by a global object closes after every function-local static.
 QHash<QString, int>& openFiles()
 {
-    static QHash<QString, int> files;
-    return files;
+    static auto* files = new QHash<QString, int>;
+    return *files;
 }
 
 std::mutex& openFilesLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 bool isOpenHere(const QString& path)
