@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
     const double pick = median(picks);
     line("item grid open, 10000 items", open, "ms", "< 300 ms", open < 300.0);
     line("item grid refresh after a pick, 10000 items", refresh, "ms", "< 50 ms", refresh < 50.0);
-    line("pick from the item grid with its cascade, 10000 items", pick, "ms", "the refresh < 50 ms of it", refresh < 50.0);
+    line("pick from the item grid with its whole cascade, 10000 items", pick, "ms", "< 50 ms", pick < 50.0);
     line("item grid rows read to show the window", rowsRead, "rows", "no more than the rows shown + 20",
          rowsRead <= rowsShown + 20);
     core::HBEFront1::instance()->mExit_Click();
