@@ -19,6 +19,7 @@
 #include "platform/desktop/CommonDialog.h"
 #include "platform/desktop/MessageBox.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -217,6 +218,14 @@ void ConfigFilesTest::doubleBackslashes()
 void ConfigFilesTest::saveAsOffersConfig1()
 {
     QVERIFY(start());
+    // The File menu entries and their tool buttons are there to use.
+    HBEFront1* frame = HBEFront1::instance();
+    for (QAction* entry : {frame->mNew, frame->mOpen, frame->mSave, frame->mSaveAs})
+        QVERIFY2(entry->isEnabled(), qPrintable(entry->objectName()));
+    for (const char* key : {"New", "Open", "Save", "Save As", "Reset All"}) {
+        if (QAction* button = frame->ToolButton(1, QString::fromLatin1(key)))
+            QVERIFY2(button->isEnabled(), key);
+    }
     // Cancelled before the configuration has a file: the caption still takes the root's text.
     HBEFront1::instance()->mSaveAs_Click();
     QCOMPARE(m_dialogs->fileRequests().size(), 1);
