@@ -139,13 +139,10 @@ private:
 
 frmFindPick::frmFindPick(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmFindPick"));
-    setWindowTitle(Title);
-    setFont(FormFont(false));
-    core::Forms::add(this);
-
-    SSFormFX1 = new platform::FormCaption(this);
-    SSFormFX1->setObjectName(QStringLiteral("SSFormFX1"));
+    const ToolWindowParts parts =
+        MakeToolWindow(this, QStringLiteral("frmFindPick"), Title, this, QRect(0, 600, 8310, 1770));
+    SSFormFX1 = parts.caption;
+    SSDBGrid1 = parts.grid;
 
     Label1 = boldLabel(QStringLiteral("Find string"), twipsRect(120, 40, 1215, 195, this), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -167,12 +164,6 @@ frmFindPick::frmFindPick(QWidget* parent) : QWidget(parent, Qt::Window)
     cmdReset->setObjectName(QStringLiteral("cmdReset"));
     cmdReset->setGeometry(twipsRect(4200, 240, 615, 315, this));
 
-    SSDBGrid1 = new DataGrid(DataGrid::AddItem, this);
-    SSDBGrid1->setObjectName(QStringLiteral("SSDBGrid1"));
-    SSDBGrid1->setFieldSeparator(QStringLiteral("!"));
-    // A value holding "!" is wrapped, so it keeps its column.
-    SSDBGrid1->setFieldDelimiter(QStringLiteral("|"));
-    SSDBGrid1->setGeometry(twipsRect(0, 600, 8310, 1770, this));
     const struct {
         const char* name;
         int picture;
@@ -426,11 +417,7 @@ bool frmFindPick::eventFilter(QObject* watched, QEvent* event)
 void frmFindPick::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!SSDBGrid1)
-        return;
-    const QSize outer = OuterTwips(this);
-    const int height = outer.height() > 1000 ? twipsToPixels(outer.height() - 1000, this) : SSDBGrid1->height();
-    SSDBGrid1->resize(twipsToPixels(std::max(outer.width() - 100, 15), this), height);
+    FitGrid(this, SSDBGrid1, 1000);
 }
 
 void frmFindPick::closeEvent(QCloseEvent* event)

@@ -3,8 +3,10 @@
 #include "core/Forms.h"
 #include "core/Text.h"
 #include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/FormCaption.h"
 #include "platform/desktop/FormMetrics.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <cmath>
@@ -59,6 +61,13 @@ QString roundedDigits(double value, int decimals)
     if (decimals > 0)
         text += u'.' + digits.mid(whole);
     return text;
+}
+
+// The size of a tool window in twips with its frame and title bar, which Qt leaves out.
+QSize outerTwips(const QWidget* form)
+{
+    return QSize(platform::pixelsToTwips(form->width(), form) + FrameWidthTwips,
+                 platform::pixelsToTwips(form->height(), form) + FrameHeightTwips);
 }
 
 bool hasNonZeroDigit(const QString& text)
@@ -160,6 +169,26 @@ QString JoinRow(const platform::DataGrid& grid, const QStringList& fields)
     return parts.join(separator);
 }
 
+ToolWindowParts MakeToolWindow(QWidget* form, const QString& name, const QString& title, QWidget* gridParent,
+                               const QRect& gridTwips)
+{
+    form->setObjectName(name);
+    form->setWindowTitle(title);
+    form->setFont(FormFont());
+    core::Forms::add(form);
+    ToolWindowParts parts;
+    parts.caption = new platform::FormCaption(form);
+    parts.caption->setObjectName(QStringLiteral("SSFormFX1"));
+    parts.caption->setCaption(title);
+    parts.grid = new platform::DataGrid(platform::DataGrid::AddItem, gridParent);
+    parts.grid->setObjectName(QStringLiteral("SSDBGrid1"));
+    parts.grid->setFieldSeparator(QStringLiteral("!"));
+    parts.grid->setFieldDelimiter(QStringLiteral("|"));
+    parts.grid->setGeometry(platform::twipsRect(gridTwips.x(), gridTwips.y(), gridTwips.width(), gridTwips.height(),
+                                                gridParent));
+    return parts;
+}
+
 void ShowToolForm(const QString& name, const std::function<void()>& make)
 {
     if (QWidget* form = core::Forms::find(name)) {
@@ -179,10 +208,15 @@ QFont FormFont(bool bold)
     return font;
 }
 
-QSize OuterTwips(const QWidget* form)
+void FitGrid(const QWidget* form, QWidget* grid, int heightAllowance)
 {
-    return QSize(platform::pixelsToTwips(form->width(), form) + FrameWidthTwips,
-                 platform::pixelsToTwips(form->height(), form) + FrameHeightTwips);
+    if (!grid)
+        return;
+    const QSize outer = outerTwips(form);
+    const int height = outer.height() > heightAllowance
+        ? platform::twipsToPixels(outer.height() - heightAllowance, form)
+        : grid->height();
+    grid->resize(platform::twipsToPixels(std::max(outer.width() - 100, 15), form), height);
 }
 
 } // namespace tools

@@ -2,10 +2,10 @@
 
 // What the product tool windows (selection summary, part finder, pre-quote) share: number tests
 // and formats as their grids, prints and exports write them, add-item row texts, showing a tool
-// window, and the outer size their resize rules reckon with.
+// window, and the resize rule of their grids.
 
 #include <QFont>
-#include <QSize>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +16,8 @@ class QWidget;
 
 namespace platform {
 class DataGrid;
-}
+class FormCaption;
+} // namespace platform
 
 namespace tools {
 
@@ -43,14 +44,27 @@ QString FormatDigits(const QVariant& value, int digits);
 // holds the separator is wrapped in the grid's field delimiter, so it stays one field.
 QString JoinRow(const platform::DataGrid& grid, const QStringList& fields);
 
+// What every tool window is made of: its caption helper (whose caption is the window's title)
+// and its add-item grid, whose rows join their fields with "!" and wrap a field that holds "!"
+// in "|".
+struct ToolWindowParts {
+    platform::FormCaption* caption = nullptr;
+    platform::DataGrid* grid = nullptr;
+};
+// Names a tool window, gives it its title, font, caption helper and grid (in `gridParent`, at
+// the place given in twips), and enters it in the program's forms collection.
+ToolWindowParts MakeToolWindow(QWidget* form, const QString& name, const QString& title, QWidget* gridParent,
+                               const QRect& gridTwips);
+
 // Shows a tool window: the loaded one of that name again, as it is, or a new one from `make`.
 void ShowToolForm(const QString& name, const std::function<void()>& make);
 
 // The font of the tool windows' controls: "MS Sans Serif" 8.25 points.
 QFont FormFont(bool bold = false);
 
-// The size of a tool window in twips as its resize rules count it: the window's frame and title
-// bar included, which the rules allow for.
-QSize OuterTwips(const QWidget* form);
+// The resize rule of the tool windows: the grid is 100 twips narrower than the window, and, when
+// the window is higher than `heightAllowance` twips, that much lower than it (else it keeps its
+// height). The window's size counts its frame and title bar, which the allowances take in.
+void FitGrid(const QWidget* form, QWidget* grid, int heightAllowance);
 
 } // namespace tools

@@ -66,26 +66,17 @@ bool isCriteria(const core::WindowControl& control)
 
 frmConstraints::frmConstraints(QWidget* parent) : QMainWindow(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmConstraints"));
-    setWindowTitle(QStringLiteral("Selections summary"));
-    setFont(FormFont());
-    core::Forms::add(this);
-
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    const ToolWindowParts parts = MakeToolWindow(this, QStringLiteral("frmConstraints"),
+                                                 QStringLiteral("Selections summary"), client,
+                                                 QRect(0, 0, DesignWidth, DesignHeight));
+    SSFormFX1 = parts.caption;
+    SSDBGrid1 = parts.grid;
     Print = menuBar()->addAction(QStringLiteral("Print"));
     Print->setObjectName(QStringLiteral("Print"));
     connect(Print, &QAction::triggered, this, &frmConstraints::Print_Click);
 
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
-    SSFormFX1 = new platform::FormCaption(this);
-    SSFormFX1->setObjectName(QStringLiteral("SSFormFX1"));
-    SSFormFX1->setCaption(windowTitle());
-
-    SSDBGrid1 = new DataGrid(DataGrid::AddItem, client);
-    SSDBGrid1->setObjectName(QStringLiteral("SSDBGrid1"));
-    SSDBGrid1->setFieldSeparator(QStringLiteral("!"));
-    SSDBGrid1->setFieldDelimiter(QStringLiteral("|"));
-    SSDBGrid1->setGeometry(platform::twipsRect(0, 0, DesignWidth, DesignHeight, client));
     SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
     SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
     addColumns();
@@ -252,11 +243,7 @@ void frmConstraints::Print_Click()
 void frmConstraints::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!SSDBGrid1)
-        return;
-    const QSize outer = OuterTwips(this);
-    const int height = outer.height() > 700 ? twipsToPixels(outer.height() - 700, this) : SSDBGrid1->height();
-    SSDBGrid1->resize(twipsToPixels(std::max(outer.width() - 100, 15), this), height);
+    FitGrid(this, SSDBGrid1, 700);
 }
 
 void frmConstraints::closeEvent(QCloseEvent* event)

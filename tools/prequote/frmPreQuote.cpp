@@ -1,0 +1,454 @@
+#include "tools/prequote/frmPreQuote.h"
+
+#include "core/Forms.h"
+#include "core/FrameCommands.h"
+#include "core/HBEFront1.h"
+#include "core/LayoutLoader.h"
+#include "core/LookByState.h"
+#include "core/PickProcessing.h"
+#include "core/ProgramState.h"
+#include "core/Text.h"
+#include "core/frmWindow.h"
+#include "platform/database/Database.h"
+#include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/CommonDialog.h"
+#include "platform/desktop/FormCaption.h"
+#include "platform/desktop/FormMetrics.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/printer/Printer.h"
+#include "tools/summary/ToolSupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+namespace tools {
+
+using platform::CommonDialog;
+using platform::DataGrid;
+using platform::DataGridColumn;
+using platform::MessageBox;
+using platform::Printer;
+using platform::twipsToPixels;
+
+namespace {
+
+constexpr int DesignLeft = 1830, DesignTop = 5640, DesignWidth = 9885, DesignHeight = 1845;
+constexpr quint32 Silver = 0x00C0C0C0;
+
+// A priced product class: its selection type does not sort above two blanks.
+bool isPriced(const core::ModelControl& control)
+{
+    return control.SelectionType.compare(QLatin1String("  ")) <= 0;
+}
+
+qint16 keyOf(const QVariant& cell)
+{
+    return core::RoundToInt16(core::TextNum(cell.toString()));
+}
+
+// The pick a row names through its two keys, or null when they no longer name one.
+core::Pick* rowPick(qint16 m, qint16 position)
+{
+    if (m < 0 || m >= core::ModelControlCount || size_t(m) >= core::ModelControls.size())
+        return nullptr;
+    core::ModelControl& control = core::ModelControls[size_t(m)];
+    if (position < 0 || position >= control.PickCount || size_t(position) >= control.Picks.size())
+        return nullptr;
+    return &control.Picks[size_t(position)];
+}
+
+} // namespace
+
+frmPreQuote::frmPreQuote(QWidget* parent) : QMainWindow(parent, Qt::Window)
+{
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    const ToolWindowParts parts = MakeToolWindow(this, QStringLiteral("frmPreQuote"), QStringLiteral("Pre Quote"),
+                                                 client, QRect(-30, 0, 9915, 1770));
+    SSFormFX1 = parts.caption;
+    SSDBGrid1 = parts.grid;
+    Export = menuBar()->addAction(QStringLiteral("Export"));
+    Export->setObjectName(QStringLiteral("Export"));
+    Print = menuBar()->addAction(QStringLiteral("Print"));
+    Print->setObjectName(QStringLiteral("Print"));
+    connect(Export, &QAction::triggered, this, &frmPreQuote::Export_Click);
+    connect(Print, &QAction::triggered, this, &frmPreQuote::Print_Click);
+
+    makeStyleSets();
+    addColumns();
+    connect(SSDBGrid1, &DataGrid::keyPressed, this, &frmPreQuote::SSDBGrid1_KeyPress);
+    connect(SSDBGrid1, &DataGrid::rowLoaded, this, &frmPreQuote::SSDBGrid1_RowLoaded);
+    connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
+
+    move(twipsToPixels(DesignLeft, this), twipsToPixels(DesignTop, this));
+    resize(twipsToPixels(DesignWidth, this), twipsToPixels(DesignHeight, this) + menuBar()->sizeHint().height());
+}
+
+frmPreQuote::~frmPreQuote() = default;
+
+void frmPreQuote::makeStyleSets()
+{
+    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
+    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    platform::StyleSet& bottom = SSDBGrid1->addStyleSet(QStringLiteral("Bottom"));
+    bottom.backColor = Silver;
+    bottom.font = FormFont(true);
+    SSDBGrid1->addStyleSet(QStringLiteral("BoldText")).font = FormFont(true);
+    SSDBGrid1->addStyleSet(QStringLiteral("Active"));
+}
+
+void frmPreQuote::addColumns()
+{
+    const struct {
+        const char* name;
+        const char* caption;
+        int width;
+        bool visible;
+        int alignment;
+        const char* format;
+    } columns[] = {{"ControlIx", "ControlIx", 3200, false, DataGridColumn::AlignLeft, ""},
+                   {"ItemIx", "ItemIx", 3200, false, DataGridColumn::AlignLeft, ""},
+                   {"State", "", 635, true, DataGridColumn::AlignLeft, ""},
+                   {"Manufacturer ", "Manufacturer ", 2752, true, DataGridColumn::AlignLeft, ""},
+                   {"Manufacturer part no", "Manufacturer part no", 3545, true, DataGridColumn::AlignLeft, ""},
+                   {"HB part no", "HB part no", 2090, true, DataGridColumn::AlignLeft, ""},
+                   {"Description", "Description", 3200, true, DataGridColumn::AlignLeft, ""},
+                   {"Quantity", "Qty", 873, true, DataGridColumn::AlignRight, "0"},
+                   {"Price", "Price", 1984, true, DataGridColumn::AlignRight, "currency"},
+                   {"Total", "Total", 1799, true, DataGridColumn::AlignRight, "currency"}};
+    for (const auto& each : columns) {
+        DataGridColumn* column = SSDBGrid1->addColumn();
+        column->setName(QString::fromLatin1(each.name));
+        column->setCaption(QString::fromLatin1(each.caption));
+        column->setWidth(each.width);
+        column->setVisible(each.visible);
+        column->setAlignment(each.alignment);
+        column->setNumberFormat(QString::fromLatin1(each.format));
+        column->setLocked(true);
+    }
+    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+    SSDBGrid1->column(ColQuantity)->setLocked(false);
+}
+
+void frmPreQuote::Form_Load()
+{
+    AddRowsToGrid();
+}
+
+void frmPreQuote::AddRowsToGrid()
+{
+    while (SSDBGrid1->rows() != 0)
+        SSDBGrid1->removeItem(0);
+    show();
+
+    double grandTotal = 0;
+    for (qint16 j = 0; j < core::ModelControlCount && size_t(j) < core::ModelControls.size(); ++j) {
+        const core::ModelControl& control = core::ModelControls[size_t(j)];
+        if (!isPriced(control))
+            continue;
+        // The class's name is its product table's: it must name a table of the database.
+        const bool table = core::LayoutDb && core::LayoutDb->checkTable(control.Name);
+        for (qint16 i = 0; i < control.PickCount && size_t(i) < control.Picks.size(); ++i) {
+            const core::Pick& pick = control.Picks[size_t(i)];
+            if (!pick.Selected)
+                continue;
+            // A product missing from its table, or a Null in it, leaves its fields empty.
+            platform::Recordset product;
+            if (table) {
+                product = core::LayoutDb->query(
+                    QStringLiteral("SELECT VENDOR_NAME, Manufacturer_Part_No, sName, description, Your_Cost FROM ")
+                        + platform::Database::quoteIdentifier(control.Name) + QStringLiteral(" WHERE Item_index = ?"),
+                    {int(pick.ItemIx)});
+            }
+            const auto field = [&product](int index) {
+                return product.isValid() && product.recordCount() > 0 ? product.valueAt(0, index) : QVariant();
+            };
+            const QVariant cost = field(4);
+            double lineTotal = 0;
+            if (IsNumericValue(cost)) {
+                lineTotal = pick.Quantity * NumberOf(cost);
+                grandTotal += lineTotal;
+            }
+            SSDBGrid1->addItem(JoinRow(*SSDBGrid1, {core::NumText(qint64(j)), core::NumText(qint64(i)), QString(),
+                                                    FieldText(field(0)), FieldText(field(1)), NumFieldText(field(2)),
+                                                    FieldText(field(3)), core::NumText(qint64(pick.Quantity)),
+                                                    NumFieldText(cost), core::NumText(lineTotal)}));
+        }
+    }
+    QStringList bottom(8);
+    bottom << QStringLiteral("Grand Total") << core::NumText(grandTotal);
+    SSDBGrid1->addItem(JoinRow(*SSDBGrid1, bottom));
+    SSFormFX1->setSetting(6, true);
+}
+
+void frmPreQuote::AddGrandTotal()
+{
+    SSDBGrid1->setRedraw(false);
+    const int current = SSDBGrid1->row();
+    const int last = SSDBGrid1->rows() - 1;
+    double sum = 0;
+    for (int r = 0; r < last; ++r) {
+        const QVariant total = SSDBGrid1->column(ColTotal)->cellValue(r);
+        if (IsNumericValue(total))
+            sum += NumberOf(total);
+    }
+    SSDBGrid1->setRow(last);
+    SSDBGrid1->column(ColTotal)->setValue(core::NumText(sum));
+    SSDBGrid1->commitRow();
+    SSDBGrid1->setRow(current);
+    SSDBGrid1->setCol(ColQuantity);
+    SSDBGrid1->setRedraw(true);
+    SSFormFX1->setSetting(6, true);
+}
+
+void frmPreQuote::SSDBGrid1_KeyPress(int keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    const int row = SSDBGrid1->row();
+    // Only the quantity cell takes typing: Enter elsewhere (or on the grand-total row) is no entry.
+    if (row < 0 || row + 1 >= SSDBGrid1->rows() || SSDBGrid1->col() != ColQuantity)
+        return;
+    const QVariant active = SSDBGrid1->activeCellValue();
+    if (!IsNumericValue(active))
+        return;
+    const double value = NumberOf(active);
+    SSDBGrid1->column(ColQuantity)->setValue(core::NumText(value));
+
+    core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColControlIx)->value()),
+                               keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    if (!pick) {
+        MessageBox::show(QStringLiteral("The item of this row is no longer in the configuration."),
+                         MessageBox::Critical, QString(), this);
+        return;
+    }
+    const qint64 quantity = core::RoundHalfEven(value);
+    if (quantity < std::numeric_limits<qint32>::min() || quantity > std::numeric_limits<qint32>::max()) {
+        MessageBox::show(QStringLiteral("Overflow: the quantity ") + core::NumText(value).trimmed()
+                             + QStringLiteral(" is too large."),
+                         MessageBox::Critical, QString(), this);
+        return;
+    }
+    pick->Quantity = qint32(quantity);
+    // The quantity is saved with the configuration: a change is a change to save.
+    core::ConfigurationSaved = false;
+    if (IsNumericValue(SSDBGrid1->column(ColQuantity)->value())) {
+        const double price = core::TextNum(SSDBGrid1->column(ColPrice)->value().toString());
+        SSDBGrid1->column(ColTotal)->setValue(core::NumText(value * price));
+    }
+    QPointer<frmPreQuote> alive(this);
+    core::YieldToMessageLoop();
+    if (alive)
+        AddGrandTotal();
+}
+
+void frmPreQuote::SSDBGrid1_RowLoaded(const QVariant& bookmark)
+{
+    const QVariant controlIx = SSDBGrid1->column(ColControlIx)->cellValue(bookmark);
+    if (IsNumericValue(controlIx)) {
+        const core::Pick* pick = rowPick(keyOf(controlIx), keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+        if (!pick)
+            return;
+        const bool conflict = pick->State >= 5 && pick->State <= 7;
+        SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+        return;
+    }
+    if (SSDBGrid1->rowOfBookmark(bookmark) != SSDBGrid1->rows() - 1)
+        return;
+    for (int c = ColControlIx; c < ColTotal; ++c)
+        SSDBGrid1->column(c)->setCellStyleSet(QStringLiteral("Bottom"));
+    SSDBGrid1->column(ColTotal)->setCellStyleSet(QStringLiteral("BoldText"));
+}
+
+void frmPreQuote::SSDBGrid1_BtnClick()
+{
+    const int row = SSDBGrid1->row();
+    if (row < 0 || SSDBGrid1->rows() == row + 1)
+        return;
+    const qint16 m = keyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(m, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    if (!pick)
+        return;
+    const qint16 item = pick->ItemIx;
+    const QString name = core::ModelControls[size_t(m)].Name;
+    QPointer<frmPreQuote> alive(this);
+    {
+        // The hourglass and "Please wait, processing your selection"; no second pick meanwhile.
+        const core::PickSession session;
+        if (!session.started())
+            return;
+        qint16 w = 0, c = 0;
+        if (!core::FindWindowControl(name, w, c)) {
+            core::SetStatusText(QString());
+            MessageBox::show(QStringLiteral("Error! Control name not found :") + name, MessageBox::OkOnly, QString(),
+                             this);
+            return;
+        }
+        const QString controlName = core::ModelWindows[size_t(w)].Controls[size_t(c)].Name;
+        // The engine gets the same pick again; the model cache withdraws the user's wish, and
+        // the refresh that follows refills this list.
+        core::InsertPick(controlName + u' ' + core::NumText(qint64(item)));
+        core::PickItem(w, c, item, QStringLiteral(" "));
+    }
+    if (alive)
+        SSFormFX1->setSetting(6, true);
+}
+
+void frmPreQuote::Print_Click()
+{
+    if (SSDBGrid1->rows() <= 1) {
+        MessageBox::show(QStringLiteral("Nothing to print"), MessageBox::OkOnly, QString(), this);
+        return;
+    }
+    core::SetStatusText(QStringLiteral("Printing"));
+    QPrinter device(QPrinter::HighResolution);
+    if (!CommonDialog::showPrinter(device, CommonDialog::HidePrintToFile, this)) {
+        core::SetStatusText(QStringLiteral(" "));
+        return;
+    }
+
+    // A failing step does not stop the rest: the printer carries on with what it can.
+    Printer printer(device);
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.setFontSize(14);
+    printer.setFontBold(true);
+    printer.printLine(QStringLiteral(" "));
+    printer.setFontSize(14);
+    printer.setFontBold(true);
+    printer.printLine(QStringLiteral("PreQuote"));
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.setFontSize(9);
+    printer.printLine(QStringLiteral(" "));
+    printer.printLine(QStringLiteral(" "));
+    printer.print(QStringLiteral("Manufact.         Manuf Part No"));
+    printer.print(QStringLiteral("    HB Part No"));
+    printer.nextZone();
+    printer.print(QStringLiteral("Description  "));
+    printer.tab(90);
+    printer.print(QStringLiteral("Quantity            Price                      Total"));
+    printer.newLine();
+    printer.setFontBold(false);
+    printer.setFontName(QStringLiteral("LinePrinter"));
+    printer.setFontSize(8);
+    printer.printLine(QStringLiteral(" "));
+
+    const int last = SSDBGrid1->rows() - 1;
+    for (int r = 0; r < last; ++r) {
+        const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r); };
+        // Start column, width, alignment and text of each field; each ends where the next starts.
+        const struct {
+            int start;
+            int width;
+            bool right;
+            QString text;
+        } fields[] = {{1, 13, false, FieldText(cell(ColManufacturer))},
+                      {16, 15, false, FieldText(cell(ColManufacturerPartNo))},
+                      {33, 10, true, FormatDigits(cell(ColPartNo), 6)},
+                      {48, 40, false, FieldText(cell(ColDescription)).left(40)},
+                      {90, 7, true, FieldText(cell(ColQuantity))},
+                      {100, 11, true, FormatDecimals(cell(ColPrice), 2)},
+                      {116, 15, true, FormatDecimals(cell(ColTotal), 2)}};
+        const int count = int(std::size(fields));
+        for (int f = 0; f < count; ++f) {
+            printer.tab(fields[f].start);
+            printer.print(Printer::field(fields[f].text, fields[f].width, fields[f].right),
+                          f + 1 < count ? fields[f + 1].start : 0);
+        }
+        printer.newLine();
+    }
+    printer.printLine(QStringLiteral(" "));
+    const QString total = QStringLiteral("Grand Total  ") + FormatDecimals(SSDBGrid1->column(ColTotal)->cellValue(last), 2).trimmed();
+    printer.tab(131 - int(total.size()));
+    printer.print(total);
+    printer.newLine();
+    const bool printed = printer.endDoc();
+    core::SetStatusText(QStringLiteral(" "));
+    if (!printed) {
+        MessageBox::show(QStringLiteral("The pre-quote could not be printed.\n") + printer.errorText(),
+                         MessageBox::Critical, QString(), this);
+    }
+}
+
+QString frmPreQuote::exportText() const
+{
+    QString text;
+    const int last = SSDBGrid1->rows() - 1;
+    for (int r = 0; r < last; ++r) {
+        const auto cell = [&](int column) { return FieldText(SSDBGrid1->column(column)->cellValue(r)).trimmed(); };
+        const QStringList fields{cell(ColManufacturer),
+                                 cell(ColManufacturerPartNo),
+                                 FormatDigits(cell(ColPartNo), 6),
+                                 QStringLiteral(" "),
+                                 FieldText(SSDBGrid1->column(ColDescription)->cellValue(r)).left(49).trimmed(),
+                                 cell(ColQuantity),
+                                 cell(ColPrice),
+                                 cell(ColTotal)};
+        text += fields.join(u',') + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void frmPreQuote::Export_Click()
+{
+    if (SSDBGrid1->rows() <= 1) {
+        MessageBox::show(QStringLiteral("Nothing to export"), MessageBox::OkOnly, QString(), this);
+        return;
+    }
+    CommonDialog::FileRequest request;
+    request.title = QStringLiteral("Export PreQuote");
+    request.defaultExt = QStringLiteral("txt");
+    request.filter = QStringLiteral("Export      .txt|*.txt");
+    request.flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly | CommonDialog::PathMustExist;
+    request.fileName = QStringLiteral("PreQuote");
+    request.initDir = QDir::rootPath();
+    request.parent = this;
+    const QString path = CommonDialog::showSave(request);
+    QDir::setCurrent(core::StartDir);
+    if (path.isEmpty())
+        return;
+    const QString fullName = QFileInfo(path).absoluteFilePath();
+    // Written whole or not at all: a failed export leaves an earlier file as it was.
+    QSaveFile file(fullName);
+    const QByteArray bytes = exportText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        MessageBox::show(QStringLiteral("Quote file ") + fullName + QStringLiteral(" could not be written.\n")
+                             + file.errorString(),
+                         MessageBox::Critical, QString(), this);
+        return;
+    }
+    MessageBox::show(QStringLiteral("Quote file ") + fullName + QStringLiteral(" created"), MessageBox::OkOnly,
+                     QString(), this);
+}
+
+void frmPreQuote::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FitGrid(this, SSDBGrid1, 900);
+}
+
+void frmPreQuote::closeEvent(QCloseEvent* event)
+{
+    core::Forms::unload(this);
+    event->accept();
+}
+
+void ShowPreQuote()
+{
+    ShowToolForm(QStringLiteral("frmPreQuote"), [] { (new frmPreQuote(core::HBEFront1::instance()))->Form_Load(); });
+}
+
+void InstallPreQuote()
+{
+    core::frameCommands().showPreQuote = ShowPreQuote;
+}
+
+} // namespace tools
