@@ -1,5 +1,10 @@
+#include "authoring/builder/LayoutDatabaseBuilder.h"
+#include "core/ProgramState.h"
 #include "core/Startup.h"
 #include "platform/desktop/FormMetrics.h"
+#include "tools/memory/frmUpgradeMemory.h"
+#include "tools/options/frmUserOptions.h"
+#include "tools/priceupdate/frmUpdatePrice.h"
 
 #include <QApplication>
 
@@ -8,7 +13,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     platform::installFontSubstitutes();
+    // The frame enables a command only when it is supplied before the frame loads.
+    tools::installOptionsCommands();
+    tools::installMemoryCommands();
+    tools::installPriceUpdateCommands();
+    authoring::installBuilderCommands();
     if (!core::Main())
         return 1;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Engine object and database go while the application still exists.
+    core::ResetProgramState();
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "platform/desktop/MessageBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,8 +39,29 @@ QMessageBox::Icon boxIcon(int icon)
     }
 }
 
+// A box shown during a long action must not carry the hourglass: the user is asked something.
+class NormalPointer {
+public:
+    NormalPointer() : m_active(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_active)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalPointer()
+    {
+        if (m_active)
+            QApplication::restoreOverrideCursor();
+    }
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+private:
+    bool m_active;
+};
+
 MessageBox::Result showRealBox(const MessageBox::Request& request)
 {
+    const NormalPointer pointer;
     QMessageBox box(boxIcon(request.icon), request.title, request.text, QMessageBox::NoButton, request.parent);
     const QList<MessageBox::Result> answers = request.answers();
     QList<QAbstractButton*> buttons;

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -16,6 +17,7 @@ namespace {
 constexpr int ConnectTimeoutMs = 1000;
 constexpr qint64 MaxRequestBytes = 64;
 const QByteArray CloseRequest = "close\n";
+constexpr int MaxSocketPath = 104; // sun_path is 108 bytes on Linux; keep a margin
 
 } // namespace
 
@@ -35,7 +37,13 @@ QString TopWindow::serverName(const QString& title)
             readable += c;
     }
     const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("vantor-win-%1-%2-%3").arg(::getuid()).arg(readable, QString::fromLatin1(hash));
+    const QString name = QStringLiteral("vantor-win-%1-%2-%3").arg(::getuid()).arg(readable, QString::fromLatin1(hash));
+    // A socket path longer than the system allows (about 108 bytes) cannot be listened on; a deep
+    // temporary folder falls back to /tmp, which the publisher and the finder agree on alike.
+    const QString inTemp = QDir(QDir::tempPath()).filePath(name);
+    if (QFile::encodeName(inTemp).size() < MaxSocketPath)
+        return inTemp;
+    return QStringLiteral("/tmp/") + name;
 }
 
 bool TopWindow::exists(const QString& title)
@@ -68,7 +76,7 @@ bool TopWindow::publish(const QString& title, QWidget* window)
     const QString name = serverName(title);
 
     // Two processes publishing at once must not remove each other's socket.
-    QLockFile lock(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock")));
+    QLockFile lock(name + QStringLiteral(".lock"));
     if (!lock.tryLock(2 * ConnectTimeoutMs))
         return false;
     if (exists(title))

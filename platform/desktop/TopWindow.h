@@ -32,7 +32,7 @@ public:
     // Sends the close request to the window published as `title` and returns at once, without
     // waiting for the window to close. False when no such window exists.
     static bool postClose(const QString& title);
-    // The local socket name used for `title` (per user; safe for any title text).
+    // The local socket path used for `title` (per user; safe for any title text).
     static QString serverName(const QString& title);
 
 signals:
