@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace tools {
 
@@ -267,7 +268,7 @@ void frmFindPick::AddRowsToGrid()
 
     QPointer<frmFindPick> alive(this);
     m_searching = true;
-    const SearchInput heldInput(this);
+    std::optional<SearchInput> heldInput(std::in_place, this);
     for (qint16 k = 0; k < core::ModelControlCount && size_t(k) < core::ModelControls.size(); ++k) {
         const core::ModelControl& control = core::ModelControls[size_t(k)];
         if (!isSearched(control))
@@ -280,6 +281,7 @@ void frmFindPick::AddRowsToGrid()
         if (mode == PartNumber) {
             if (!IsNumericText(text) || text.contains(u',') || text.contains(u'.')) {
                 m_searching = false;
+                heldInput.reset(); // the message box takes input
                 core::RestorePointer();
                 SSDBGrid1->setRedraw(true);
                 MessageBox::show(QStringLiteral("HB Part no is a numeric column. Please enter a numeric Find string."),

@@ -137,6 +137,7 @@ private slots:
     void emptyText();
     void partNumberNotNumeric_data();
     void partNumberNotNumeric();
+    void numericMessageTakesInput();
     void partNumberWithBlanks();
     void descriptionAnywhere();
     void manufacturerPartNumber();
@@ -235,6 +236,22 @@ void PartFinderTest::partNumberNotNumeric()
     QCOMPARE(form->RunningTotal(), 0);
     QCOMPARE(form->windowTitle(), QStringLiteral("Find Part No"));
     QVERIFY(form->SSDBGrid1->redraw());
+}
+
+void PartFinderTest::numericMessageTakesInput()
+{
+    frmFindPick* form = openFinder();
+    QVERIFY(form);
+    // The message box of a refused search answers the keyboard: no input is held back then.
+    bool typed = false;
+    const MessageBox::Handler previous = MessageBox::setHandler([&](const MessageBox::Request&) {
+        QTest::keyClick(form->txtFind, Qt::Key_Z);
+        typed = form->txtFind->text().endsWith(u'z');
+        return MessageBox::Ok;
+    });
+    search(form, QStringLiteral("12ab"), frmFindPick::PartNumber);
+    MessageBox::setHandler(previous);
+    QVERIFY(typed);
 }
 
 void PartFinderTest::partNumberWithBlanks()

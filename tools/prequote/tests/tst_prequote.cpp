@@ -111,6 +111,7 @@ private slots:
     void quantityEntry_data();
     void quantityEntry();
     void enterElsewhereChangesNothing();
+    void quantityTooLarge();
     void quantitiesOutliveRefills();
     void priceThatIsNoNumber();
     void withdrawFromTheRowButton();
@@ -282,6 +283,23 @@ void PreQuoteTest::enterElsewhereChangesNothing()
     QCOMPARE(systems.Picks[0].Quantity, 1);
     QCOMPARE(toolkit::cell(grid, 0, frmPreQuote::ColPartNo), QStringLiteral(" 500020"));
     QCOMPARE(rowText(grid, 0).section(u'|', 5), before.section(u'|', 5));
+}
+
+void PreQuoteTest::quantityTooLarge()
+{
+    pickThree();
+    frmPreQuote* form = openPreQuote();
+    QVERIFY(form);
+    enterQuantity(form, 0, QStringLiteral("99999999999"));
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY(m_boxes->last().text.startsWith(QLatin1String("Overflow")));
+    QCOMPARE(m_boxes->last().icon, int(MessageBox::Critical));
+    // The cell keeps what was typed; the stored quantity and the totals stay as they were.
+    QCOMPARE(toolkit::cell(form->SSDBGrid1, 0, frmPreQuote::ColQuantity), QStringLiteral(" 99999999999"));
+    const core::ModelControl& systems = core::ModelControls[size_t(core::FindModelControl(QStringLiteral("Systems")))];
+    QCOMPARE(systems.Picks[0].Quantity, 1);
+    QCOMPARE(toolkit::cell(form->SSDBGrid1, 0, frmPreQuote::ColTotal), QStringLiteral(" 1349"));
+    QCOMPARE(toolkit::cell(form->SSDBGrid1, 3, frmPreQuote::ColTotal), QStringLiteral(" 1617"));
 }
 
 void PreQuoteTest::quantitiesOutliveRefills()
