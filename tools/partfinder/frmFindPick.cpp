@@ -440,7 +440,7 @@ void ShowPartFinder()
     ShowToolForm(QStringLiteral("frmFindPick"), [] { (new frmFindPick(core::HBEFront1::instance()))->Form_Load(); });
 }
 
-void InstallPartFinder()
+void installPartFinderCommands()
 {
     core::frameCommands().showFindPick = ShowPartFinder;
 }

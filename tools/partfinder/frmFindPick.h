@@ -73,6 +73,6 @@ void ShowPartFinder();
 
 // Supplies Tools > Find Part Number and the tool "Find Part Number" to the main frame; call
 // before the frame loads.
-void InstallPartFinder();
+void installPartFinderCommands();
 
 } // namespace tools

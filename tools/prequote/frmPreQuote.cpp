@@ -446,7 +446,7 @@ void ShowPreQuote()
     ShowToolForm(QStringLiteral("frmPreQuote"), [] { (new frmPreQuote(core::HBEFront1::instance()))->Form_Load(); });
 }
 
-void InstallPreQuote()
+void installPreQuoteCommands()
 {
     core::frameCommands().showPreQuote = ShowPreQuote;
 }

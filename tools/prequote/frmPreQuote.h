@@ -72,6 +72,6 @@ void ShowPreQuote();
 
 // Supplies Tools > Pre-quote and the tool "Pre-Quote" to the main frame; call before the frame
 // loads.
-void InstallPreQuote();
+void installPreQuoteCommands();
 
 } // namespace tools

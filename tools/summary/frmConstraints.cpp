@@ -258,7 +258,7 @@ void ShowSelectionSummary()
                  [] { (new frmConstraints(core::HBEFront1::instance()))->Form_Load(); });
 }
 
-void InstallSelectionSummary()
+void installSelectionSummaryCommands()
 {
     core::frameCommands().showConstraints = ShowSelectionSummary;
 }

@@ -50,6 +50,6 @@ private:
 void ShowSelectionSummary();
 
 // Supplies Tools > Selection Summary to the main frame; call before the frame loads.
-void InstallSelectionSummary();
+void installSelectionSummaryCommands();
 
 } // namespace tools

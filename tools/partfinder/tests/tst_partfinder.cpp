@@ -163,7 +163,7 @@ void PartFinderTest::initTestCase()
     platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
-    tools::InstallPartFinder();
+    tools::installPartFinderCommands();
 }
 
 void PartFinderTest::init()

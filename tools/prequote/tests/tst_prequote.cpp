@@ -138,7 +138,7 @@ void PreQuoteTest::initTestCase()
     platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
-    tools::InstallPreQuote();
+    tools::installPreQuoteCommands();
 }
 
 void PreQuoteTest::init()

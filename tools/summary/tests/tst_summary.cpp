@@ -123,7 +123,7 @@ void SummaryTest::initTestCase()
     platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
-    tools::InstallSelectionSummary();
+    tools::installSelectionSummaryCommands();
 }
 
 void SummaryTest::init()
