@@ -4,7 +4,10 @@
 #include "platform/desktop/FormMetrics.h"
 #include "tools/memory/frmUpgradeMemory.h"
 #include "tools/options/frmUserOptions.h"
+#include "tools/partfinder/frmFindPick.h"
+#include "tools/prequote/frmPreQuote.h"
 #include "tools/priceupdate/frmUpdatePrice.h"
+#include "tools/summary/frmConstraints.h"
 
 #include <QApplication>
 
@@ -17,6 +20,9 @@ int main(int argc, char* argv[])
     tools::installOptionsCommands();
     tools::installMemoryCommands();
     tools::installPriceUpdateCommands();
+    tools::installSelectionSummaryCommands();
+    tools::installPartFinderCommands();
+    tools::installPreQuoteCommands();
     authoring::installBuilderCommands();
     if (!core::Main())
         return 1;
