@@ -5,6 +5,7 @@
 #include "core/HBEFront1.h"
 #include "core/LookByState.h"
 #include "core/PickProcessing.h"
+#include "core/Pointer.h"
 #include "core/ProgramState.h"
 #include "core/Text.h"
 #include "platform/datagrid/DataGrid.h"
@@ -13,6 +14,8 @@
 #include "platform/desktop/MessageBox.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -125,9 +128,10 @@ frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
     optDescending->setObjectName(QStringLiteral("optDescending"));
     options->addWidget(optAscending);
     options->addWidget(optDescending);
-    // Find and Sort act on the rows once they are wired to their commands.
-    Command_Find->setEnabled(false);
-    Command_Sort->setEnabled(false);
+    connect(Text_Query, &QLineEdit::textChanged, this, [this] { RestartFind = true; });
+    Command_Find->installEventFilter(this);
+    connect(Command_Find, &QPushButton::clicked, this, &frmItemGrid::Command_Find_Click);
+    connect(Command_Sort, &QPushButton::clicked, this, &frmItemGrid::Command_Sort_Click);
 
     SSDBGrid1 = new DataGrid(DataGrid::Unbound, this);
     SSDBGrid1->setObjectName(QStringLiteral("SSDBGrid1"));
@@ -582,6 +586,102 @@ void frmItemGrid::SSDBGrid1_BtnClick()
         return;
     }
     refreshTitle();
+}
+
+bool frmItemGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape on the focused Find button stops a running Find; any other key lets it go on.
+    if (watched == Command_Find && event->type() == QEvent::KeyPress)
+        CancelFind = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmItemGrid::findHit(const QString& query, const QString& cell)
+{
+    const QString head = cell.left(query.size());
+    if (query.startsWith(u'*'))
+        return cell.contains(query.mid(1), Qt::CaseSensitive);
+    if (query.startsWith(u'>'))
+        return TextNum(query.mid(1)) < TextNum(head);
+    if (query.startsWith(u'<'))
+        return TextNum(query.mid(1)) > TextNum(head);
+    return head == query;
+}
+
+void frmItemGrid::Command_Find_Click()
+{
+    QPointer<frmItemGrid> alive(this);
+    ShowHourglass();
+    CancelFind = false;
+    auto finish = [this] {
+        SSDBGrid1->setRedraw(true);
+        RestorePointer();
+    };
+    for (int i = 1; i < SSDBGrid1->columnCount(); ++i) {
+        DataGridColumn* column = SSDBGrid1->column(i);
+        if (!column || !column->isSelected())
+            continue;
+        const QVariant current = SSDBGrid1->bookmark();
+        if (!current.isValid() || current.isNull())
+            SSDBGrid1->setRow(0);
+        if (RestartFind) {
+            SSDBGrid1->moveFirst();
+            RestartFind = false;
+        }
+        const int last = SSDBGrid1->rows() - 1;
+        for (int row = SSDBGrid1->row(); row >= 0 && row <= last; ++row) {
+            // The query is read afresh for every row: it may be edited while Find runs.
+            if (findHit(Text_Query->text(), column->value().toString())) {
+                FoundItemNo = numberOf(SSDBGrid1->column(1)->value());
+                FoundCol = i;
+                const QVariant first = SSDBGrid1->firstRow();
+                column->setCellStyleSet(QStringLiteral("SearchFound"), row - (first.isValid() ? first.toInt() : 0));
+                if (row == last) {
+                    RestartFind = true;
+                } else {
+                    RestartFind = false;
+                    SSDBGrid1->moveNext();
+                }
+                // The row look puts the mark on the new hit and takes it off the last one.
+                SSDBGrid1->refresh();
+                finish();
+                return;
+            }
+            SSDBGrid1->moveNext();
+            QCoreApplication::processEvents();
+            if (!alive)
+                return;
+            if (CancelFind) {
+                finish();
+                return;
+            }
+        }
+    }
+    SSDBGrid1->moveFirst();
+    finish();
+    MessageBox::show(QStringLiteral("End of column reached"), MessageBox::OkOnly, QString(), this);
+}
+
+void frmItemGrid::Command_Sort_Click()
+{
+    for (int i = 1; i < SSDBGrid1->columnCount(); ++i) {
+        DataGridColumn* column = SSDBGrid1->column(i);
+        if (!column || !column->isSelected())
+            continue;
+        ShowHourglass();
+        platform::Recordset records =
+            m_itemRecords.sorted(column->name(), optAscending->isChecked() ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // A column the snapshot does not hold keeps the rows as they are.
+        if (records.isValid()) {
+            records.moveLast();
+            records.moveFirst();
+            m_itemRecords = records;
+            m_currentRow = -1;
+            RebindGrid();
+        }
+        RestorePointer();
+        return;
+    }
 }
 
 void frmItemGrid::mouseDown(int button, int shift, int x, int y)

@@ -92,11 +92,18 @@ public:
 
     // The button pick of a row (the grid's button click).
     void SSDBGrid1_BtnClick();
+    // Find and Sort on the columns chosen by their headings.
+    void Command_Find_Click();
+    void Command_Sort_Click();
+    // Whether a cell matches a Find query: "*text" anywhere in the cell, ">n" and "<n" against
+    // the number at the start of the cell, otherwise the start of the cell exactly.
+    static bool findHit(const QString& query, const QString& cell);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void makeStyleSets();
