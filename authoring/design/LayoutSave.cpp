@@ -57,16 +57,6 @@ T* currentWindowRecord(std::vector<T> core::ModelWindow::*array, qint16 core::Mo
     return &(window.*array)[size_t(ix)];
 }
 
-core::WindowControl* controlRecord(int ix)
-{
-    return currentWindowRecord(&core::ModelWindow::Controls, &core::ModelWindow::ControlCount, ix);
-}
-
-core::WindowMessage* messageRecord(int ix)
-{
-    return currentWindowRecord(&core::ModelWindow::Messages, &core::ModelWindow::MessageCount, ix);
-}
-
 int tagIndex(const QWidget* widget)
 {
     return int(core::RoundToInt16(core::TextNum(widget->property("Tag").toString())));
@@ -139,6 +129,16 @@ void writeLayout(platform::Database& db, const QDateTime& stamp)
 
 } // namespace
 
+core::WindowControl* CurrentWindowControl(int ix)
+{
+    return currentWindowRecord(&core::ModelWindow::Controls, &core::ModelWindow::ControlCount, ix);
+}
+
+core::WindowMessage* CurrentWindowMessage(int ix)
+{
+    return currentWindowRecord(&core::ModelWindow::Messages, &core::ModelWindow::MessageCount, ix);
+}
+
 void setSaveClock(std::function<QDateTime()> clock)
 {
     saveClock() = std::move(clock);
@@ -154,7 +154,7 @@ void StoreEditedControl()
     const QString kind = edited->objectName();
     if (kind == QLatin1String("grdOption")) {
         auto* grid = qobject_cast<platform::DataGrid*>(edited);
-        core::WindowControl* wc = grid ? controlRecord(grid->tagVariant().toInt()) : nullptr;
+        core::WindowControl* wc = grid ? CurrentWindowControl(grid->tagVariant().toInt()) : nullptr;
         if (!wc)
             return;
         wc->Top = RoundToInt16((g.top() - 100) / 1.5 - 30);
@@ -163,7 +163,7 @@ void StoreEditedControl()
         wc->Height = RoundToInt16(g.height());
         wc->Caption = grid->caption();
     } else if (kind == QLatin1String("Frame_Option")) {
-        core::WindowControl* wc = controlRecord(tagIndex(edited));
+        core::WindowControl* wc = CurrentWindowControl(tagIndex(edited));
         auto* frame = qobject_cast<QGroupBox*>(edited);
         if (!wc || !frame)
             return;
@@ -173,7 +173,7 @@ void StoreEditedControl()
         wc->Height = RoundToInt16(g.height());
         wc->Caption = frame->title();
     } else if (kind == QLatin1String("picDrop")) {
-        core::WindowControl* wc = controlRecord(tagIndex(edited));
+        core::WindowControl* wc = CurrentWindowControl(tagIndex(edited));
         const int n = elementOf(form->picDrop, edited);
         if (!wc || n < 1 || n >= int(form->Label_ControlName.size()))
             return;
@@ -182,7 +182,7 @@ void StoreEditedControl()
         wc->Width = RoundToInt16(g.width() + 150);
         wc->Caption = form->Label_ControlName[size_t(n)]->text();
     } else if (kind == QLatin1String("txtMessage")) {
-        core::WindowMessage* wm = messageRecord(tagIndex(edited));
+        core::WindowMessage* wm = CurrentWindowMessage(tagIndex(edited));
         auto* text = qobject_cast<QPlainTextEdit*>(edited);
         if (!wm || !text)
             return;

@@ -8,7 +8,16 @@
 
 #include <functional>
 
+namespace core {
+struct WindowControl;
+struct WindowMessage;
+} // namespace core
+
 namespace authoring {
+
+// Control or message ix of the current window (CurrentWindowIx), or null.
+core::WindowControl* CurrentWindowControl(int ix);
+core::WindowMessage* CurrentWindowMessage(int ix);
 
 // The geometry and caption (or a message box's geometry and text) of EditedControl go into its
 // record of the current window, in stored layout units. Any other element changes nothing.

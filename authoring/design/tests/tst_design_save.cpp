@@ -1,7 +1,7 @@
 // Storing edited geometry in the model cache, saving the layout to the layout database and the
 // item message editor, on the demo installation in design mode with the real engine in process.
 
-#include "DemoInstall.h"
+#include "DesignSession.h"
 #include "ProgramDriver.h"
 
 #include "authoring/design/DesignMode.h"
@@ -77,41 +77,31 @@ private:
     bool start(const QString& sql = QString());
     qint16 criteria() const { return driver::windowIndex(Criteria); }
 
-    std::unique_ptr<DemoInstall> m_demo;
-    std::unique_ptr<MessageBoxRecorder> m_boxes;
+    DesignSession m_session;
     int m_copy = 0;
 };
 
 void DesignSaveTest::initTestCase()
 {
-    m_demo = std::make_unique<DemoInstall>();
-    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
-    QVERIFY(m_demo->setIni(QStringLiteral("options"), QStringLiteral("DesignMode"), QStringLiteral("Y")));
-    const QString error = driver::registerEngine();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    authoring::installDesignMode();
+    QString error;
+    QVERIFY2(m_session.prepare(&error), qPrintable(error));
 }
 
 void DesignSaveTest::init()
 {
-    ResetProgramState();
-    m_boxes = std::make_unique<MessageBoxRecorder>();
+    m_session.begin();
 }
 
 void DesignSaveTest::cleanup()
 {
-    LayoutChanged = false;
-    driver::endProgram();
-    m_boxes.reset();
-    QDir::setCurrent(m_demo->dir());
-    qputenv("VANTOR_INI", QFile::encodeName(m_demo->iniFile()));
+    m_session.end();
 }
 
 // Starts the program on a fresh copy of the demo database (edited with `sql`) and shows the
 // criteria window.
 bool DesignSaveTest::start(const QString& sql)
 {
-    if (!m_demo->useDatabaseCopy(QStringLiteral("design%1.MDB").arg(++m_copy), sql))
+    if (!m_session.demo().useDatabaseCopy(QStringLiteral("design%1.MDB").arg(++m_copy), sql))
         return false;
     if (!driver::startProgram())
         return false;
@@ -240,14 +230,14 @@ void DesignSaveTest::saveWritesTheCache()
 
     const QDateTime stamp(QDate(2026, 12, 21), QTime(10, 11, 12));
     authoring::setSaveClock([stamp] { return stamp; });
-    m_boxes->answer(MessageBox::Ok);
+    m_session.boxes().answer(MessageBox::Ok);
     QVERIFY(authoring::SaveModelLayout());
     authoring::setSaveClock({});
-    QCOMPARE(m_boxes->count(), 1);
-    QCOMPARE(m_boxes->last().text,
+    QCOMPARE(m_session.boxes().count(), 1);
+    QCOMPARE(m_session.boxes().last().text,
              QStringLiteral("Your changes will be permanently updated in the database. Do you want to continue ?"));
-    QCOMPARE(m_boxes->last().buttons, int(MessageBox::OkCancel));
-    QCOMPARE(m_boxes->last().icon, int(MessageBox::Question));
+    QCOMPARE(m_session.boxes().last().buttons, int(MessageBox::OkCancel));
+    QCOMPARE(m_session.boxes().last().icon, int(MessageBox::Question));
     QVERIFY(!LayoutChanged);
 
     platform::Recordset row = LayoutDb->query(
@@ -289,7 +279,7 @@ void DesignSaveTest::cancelWritesNothing()
     const QStringList before = tableText(QStringLiteral("CONTROL"));
     ModelWindows[size_t(criteria())].Controls[0].Caption = QStringLiteral("changed");
     LayoutChanged = true;
-    m_boxes->answer(MessageBox::Cancel);
+    m_session.boxes().answer(MessageBox::Cancel);
     QVERIFY(!authoring::SaveModelLayout());
     QVERIFY(LayoutChanged);
     QCOMPARE(tableText(QStringLiteral("CONTROL")), before);
@@ -307,12 +297,12 @@ void DesignSaveTest::failedSaveLeavesTheDatabase()
     QVERIFY(!messages.isEmpty());
     ModelWindows[size_t(criteria())].Controls[0].Caption = QStringLiteral("changed");
     LayoutChanged = true;
-    m_boxes->answer(MessageBox::Ok);
+    m_session.boxes().answer(MessageBox::Ok);
     QVERIFY(!authoring::SaveModelLayout());
-    QCOMPARE(m_boxes->count(), 2);
-    QVERIFY(m_boxes->last().text.startsWith(QStringLiteral("The model layout could not be saved: ")));
-    QVERIFY(m_boxes->last().text.contains(QStringLiteral("refused")));
-    QCOMPARE(m_boxes->last().icon, int(MessageBox::Exclamation));
+    QCOMPARE(m_session.boxes().count(), 2);
+    QVERIFY(m_session.boxes().last().text.startsWith(QStringLiteral("The model layout could not be saved: ")));
+    QVERIFY(m_session.boxes().last().text.contains(QStringLiteral("refused")));
+    QCOMPARE(m_session.boxes().last().icon, int(MessageBox::Exclamation));
     QVERIFY(LayoutChanged);
     QCOMPARE(tableText(QStringLiteral("CONTROL")), controls);
     QCOMPARE(tableText(QStringLiteral("CONTROLCOLUMN")), columns);
