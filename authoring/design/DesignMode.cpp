@@ -1,6 +1,7 @@
 #include "authoring/design/DesignMode.h"
 
 #include "authoring/design/LayoutSave.h"
+#include "authoring/design/frmEditGrid.h"
 #include "authoring/design/frmEditItemMessage.h"
 #include "authoring/design/frmSizeControl.h"
 #include "core/FrameCommands.h"
@@ -254,6 +255,10 @@ bool DesignModeFilter::eventFilter(QObject* watched, QEvent* event)
             grid->setProperty("designModeHooked", true);
             QPointer<core::frmItemGrid> guarded(grid);
             QObject::connect(grid->SSDBGrid1, &platform::DataGrid::clicked, grid, [guarded] { itemGridClick(guarded); });
+            QObject::connect(grid->SSDBGrid1, &platform::DataGrid::mouseDown, grid, [guarded](int button, int shift, int, int) {
+                if (designMode() && guarded && button == RightButton && shift == CtrlOnly)
+                    EditGrid(guarded);
+            });
         }
     }
     if (!form || (target != form && !form->isAncestorOf(target)))
