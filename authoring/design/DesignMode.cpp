@@ -173,6 +173,25 @@ void itemGridClick(core::frmItemGrid* grid)
     EditItemMessage(grid->windowIx(), grid->controlIx(), itemIx, partNo, grid);
 }
 
+// The item grid's own cell click opens the item message editor in design mode when the item grid
+// offers that hook; until then the click is watched here. Either way one editor opens.
+template <class Grid>
+bool supplyItemMessageEditor()
+{
+    if constexpr (requires { Grid::setItemMessageEditor(&EditItemMessage); }) {
+        Grid::setItemMessageEditor(&EditItemMessage);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+bool& itemGridClicksWatched()
+{
+    static bool watched = true;
+    return watched;
+}
+
 // The design-mode side of the window form and the item grids: watches their events, acts only
 // in design mode and lets every other event through.
 class DesignModeFilter : public QObject {
@@ -254,7 +273,9 @@ bool DesignModeFilter::eventFilter(QObject* watched, QEvent* event)
         if (auto* grid = qobject_cast<core::frmItemGrid*>(target); grid && !grid->property("designModeHooked").toBool()) {
             grid->setProperty("designModeHooked", true);
             QPointer<core::frmItemGrid> guarded(grid);
-            QObject::connect(grid->SSDBGrid1, &platform::DataGrid::clicked, grid, [guarded] { itemGridClick(guarded); });
+            if (itemGridClicksWatched())
+                QObject::connect(grid->SSDBGrid1, &platform::DataGrid::clicked, grid,
+                                 [guarded] { itemGridClick(guarded); });
             QObject::connect(grid->SSDBGrid1, &platform::DataGrid::mouseDown, grid, [guarded](int button, int shift, int, int) {
                 if (designMode() && guarded && button == RightButton && shift == CtrlOnly)
                     EditGrid(guarded);
@@ -371,6 +392,7 @@ bool DragInProgress()
 void installDesignMode()
 {
     core::frameCommands().saveModelLayout = [] { SaveModelLayout(); };
+    itemGridClicksWatched() = !supplyItemMessageEditor<core::frmItemGrid>();
     static QPointer<DesignModeFilter> filter;
     if (!filter && qApp) {
         filter = new DesignModeFilter(qApp);
