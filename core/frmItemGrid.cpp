@@ -8,6 +8,8 @@
 #include "core/Pointer.h"
 #include "core/ProgramState.h"
 #include "core/Text.h"
+#include "core/frmOptionIncluded.h"
+#include "core/frmProductSpecifications.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/FormCaption.h"
 #include "platform/desktop/FormMetrics.h"
@@ -16,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -145,6 +148,7 @@ frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
     connect(SSDBGrid1, &DataGrid::mouseDown, this, &frmItemGrid::mouseDown);
+    connect(SSDBGrid1, &DataGrid::clicked, this, &frmItemGrid::SSDBGrid1_Click);
 }
 
 frmItemGrid::~frmItemGrid()
@@ -586,6 +590,101 @@ void frmItemGrid::SSDBGrid1_BtnClick()
         return;
     }
     refreshTitle();
+}
+
+namespace {
+frmItemGrid::ItemMessageEditor& itemMessageEditor()
+{
+    static frmItemGrid::ItemMessageEditor editor;
+    return editor;
+}
+} // namespace
+
+void frmItemGrid::setItemMessageEditor(ItemMessageEditor editor)
+{
+    itemMessageEditor() = std::move(editor);
+}
+
+void frmItemGrid::ShowProductStatus(QWidget* popup, DataGridColumn* statusColumn, const QVariant& bookmark)
+{
+    static const char* const lines[][2] = {
+        {"Price and availability", "not found for this product"},
+        {"This product is ", "NEW"},
+        {"This product is ", "ACTIVE"},
+        {"This product is ", "ON HOLD"},
+        {"This product is ", "PHASED OUT"},
+        {"This product is ", "ALLOCATED"},
+        {"This product is a ", "COMPONENT"},
+        {"This product is ", "HB DISCONTINUED"},
+        {"This product is ", "DISCONTINUED"},
+        {"This product is ", "SPECIAL ORDER"},
+    };
+    auto* label = popup->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    if (!label || !statusColumn)
+        return;
+    const QString code = statusColumn->cellValue(bookmark).toString();
+    // Any other value leaves the last status shown.
+    if (code.size() != 1 || code.at(0) < u'0' || code.at(0) > u'9')
+        return;
+    const auto& text = lines[code.at(0).unicode() - u'0'];
+    label->setText(QString::fromLatin1(text[0]) + u'\n' + QString::fromLatin1(text[1]));
+}
+
+void frmItemGrid::SSDBGrid1_Click()
+{
+    if (m_closing || SSDBGrid1->row() < 0 || SSDBGrid1->col() < 1 || !validControl())
+        return;
+    QVariant bookmark = SSDBGrid1->bookmark();
+    if (!bookmark.isValid() || bookmark.isNull())
+        bookmark = 0;
+    DataGridColumn* itemNumber = SSDBGrid1->column(1);
+    if (!itemNumber)
+        return;
+    const qint16 item = numberOf(itemNumber->cellValue(bookmark));
+    if (InDesignMode == QLatin1String("Y")) {
+        DataGridColumn* partNo = SSDBGrid1->column(m_partNoCol);
+        if (itemMessageEditor())
+            itemMessageEditor()(m_windowIx, m_controlIx, item, partNo ? partNo->cellValue(bookmark).toString() : QString(),
+                                this);
+        return;
+    }
+    QPointer<frmItemGrid> alive(this);
+    ShowItemMessage(m_windowIx, m_controlIx, item);
+    if (!alive || m_closing)
+        return;
+    frmOptionIncluded* small = frmOptionIncluded::instance();
+    small->lblStatus->clear();
+    small->lblOptionMsg->clear();
+
+    DataGridColumn *included = nullptr, *status = nullptr, *further = nullptr, *sysInfo = nullptr;
+    for (int col = SSDBGrid1->columnCount() - 1; col >= 1; --col) {
+        DataGridColumn* column = SSDBGrid1->column(col);
+        const QString name = column->name();
+        if (name == QLatin1String("Incl_Opt"))
+            included = column;
+        else if (name == QLatin1String("Statu"))
+            status = column;
+        else if (name == QLatin1String("TRD"))
+            further = column;
+        else if (name == QLatin1String("SysInfo"))
+            sysInfo = column;
+    }
+    auto lines = [&](DataGridColumn* column) {
+        return column ? column->cellValue(bookmark).toString().replace(u'#', u'\n') : QString();
+    };
+    if (included && ShowOptionInclMessages == QLatin1String("Y")) {
+        frmProductSpecifications* specifications = frmProductSpecifications::instance();
+        specifications->lblOptionMsg->setText(lines(included));
+        specifications->lblTRD->setText(lines(further));
+        specifications->lblSysInfo->setText(lines(sysInfo));
+        ShowProductStatus(specifications, status, bookmark);
+        if (lOnRow)
+            specifications->show();
+    } else if (status) {
+        ShowProductStatus(small, status, bookmark);
+        if (lOnRow)
+            small->show();
+    }
 }
 
 bool frmItemGrid::eventFilter(QObject* watched, QEvent* event)

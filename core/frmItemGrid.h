@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QGroupBox;
@@ -16,6 +17,7 @@ class QRadioButton;
 
 namespace platform {
 class DataGrid;
+class DataGridColumn;
 class FormCaption;
 class RowBuffer;
 } // namespace platform
@@ -92,6 +94,12 @@ public:
 
     // The button pick of a row (the grid's button click).
     void SSDBGrid1_BtnClick();
+    // A click on a data cell: the row's item message and its product pop-up.
+    void SSDBGrid1_Click();
+    // In design mode a cell click opens the item message editor of the layout authoring, which
+    // supplies it here (window index, control index, item number, part number, parent).
+    using ItemMessageEditor = std::function<void(qint16, qint16, qint16, const QString&, QWidget*)>;
+    static void setItemMessageEditor(ItemMessageEditor editor);
     // Find and Sort on the columns chosen by their headings.
     void Command_Find_Click();
     void Command_Sort_Click();
@@ -107,6 +115,7 @@ protected:
 
 private:
     void makeStyleSets();
+    void ShowProductStatus(QWidget* popup, platform::DataGridColumn* statusColumn, const QVariant& bookmark);
     void unboundRead(platform::RowBuffer* buffer, const QVariant& startBookmark, bool readBackwards);
     void mouseDown(int button, int shift, int x, int y);
     void refreshTitle();

@@ -1,0 +1,242 @@
+// The product pop-ups of item grid rows, on the demo installation with the real engine in process:
+// status texts, included options, copying and printing.
+
+#include "DemoInstall.h"
+#include "ProgramDriver.h"
+
+#include "core/Forms.h"
+#include "core/HBEFront1.h"
+#include "core/ProgramState.h"
+#include "core/frmItemGrid.h"
+#include "core/frmOptionIncluded.h"
+#include "core/frmProductSpecifications.h"
+#include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/CommonDialog.h"
+#include "platform/desktop/MessageBox.h"
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace core;
+using platform::MessageBoxRecorder;
+
+namespace {
+
+const QString Solutions = QStringLiteral("Solutions");
+
+int columnNamed(frmItemGrid* grid, const QString& name)
+{
+    for (int col = 1; col < grid->SSDBGrid1->columnCount(); ++col) {
+        if (grid->SSDBGrid1->column(col)->name() == name)
+            return col;
+    }
+    return -1;
+}
+
+int rowOfPart(frmItemGrid* grid, const QString& partNo)
+{
+    for (int row = 0; row < grid->RecordTotal(); ++row) {
+        if (grid->SSDBGrid1->column(grid->PartNoCol())->cellValue(row).toString() == partNo)
+            return row;
+    }
+    return -1;
+}
+
+// A left click on a cell, as the user makes it.
+void clickCell(frmItemGrid* grid, int row, int col)
+{
+    QTableView* view = driver::viewOf(grid->SSDBGrid1);
+    const QModelIndex index = view->model()->index(row, col);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    driver::settle();
+}
+
+QWidget* shownForm(const QString& name)
+{
+    QWidget* form = Forms::find(name);
+    return form && form->isVisible() ? form : nullptr;
+}
+
+} // namespace
+
+class ItemGridPopupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void statusTexts_data();
+    void statusTexts();
+    void specificationsCopyAndPrint();
+    void buttonColumnOpensNoPopup();
+
+private:
+    frmItemGrid* openSystems();
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    std::unique_ptr<DemoInstall> m_demo;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void ItemGridPopupTest::initTestCase()
+{
+    m_temporary = driver::ownTemporaryFolder();
+    m_demo = std::make_unique<DemoInstall>();
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
+    const QString error = driver::registerEngine();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Three rows with chosen statuses and options: 7, then ones no status text belongs to.
+    QVERIFY2(m_demo->useDatabaseCopy(
+                 QStringLiteral("popups.mdb"),
+                 QStringLiteral("UPDATE Systems SET Statu = '7', Incl_Opt = 'Mouse#Keyboard#Monitor' WHERE sName = '500010';"
+                                "UPDATE Systems SET Statu = '10' WHERE sName = '500020';"
+                                "UPDATE Systems SET Statu = '' WHERE sName = '500070';")),
+             qPrintable(m_demo->error()));
+}
+
+void ItemGridPopupTest::init()
+{
+    ResetProgramState();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void ItemGridPopupTest::cleanup()
+{
+    driver::endProgram();
+    m_boxes.reset();
+}
+
+frmItemGrid* ItemGridPopupTest::openSystems()
+{
+    if (!driver::startProgram() || !driver::showWindow(driver::windowIndex(Solutions)))
+        return nullptr;
+    frmItemGrid* grid = driver::pressDrop(QStringLiteral("Systems"));
+    driver::settle();
+    return grid;
+}
+
+void ItemGridPopupTest::statusTexts_data()
+{
+    QTest::addColumn<QString>("partNo");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("7") << "500010" << "This product is \nHB DISCONTINUED";
+    // Every click clears the small pop-up; 10 and an empty status put nothing in it.
+    QTest::newRow("10") << "500020" << "";
+    QTest::newRow("empty") << "500070" << "";
+}
+
+void ItemGridPopupTest::statusTexts()
+{
+    QFETCH(QString, partNo);
+    QFETCH(QString, status);
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    ShowOptionInclMessages = QStringLiteral("N");
+    const int statusCol = columnNamed(grid, QStringLiteral("Statu"));
+    QVERIFY(statusCol > 0);
+    QVERIFY(columnNamed(grid, QStringLiteral("Incl_Opt")) > 0);
+
+    clickCell(grid, rowOfPart(grid, QStringLiteral("500010")), statusCol);
+    QVERIFY(grid->lOnRow);
+    auto* small = qobject_cast<frmOptionIncluded*>(shownForm(QStringLiteral("frmOptionIncluded")));
+    QVERIFY(small);
+    QCOMPARE(small->windowTitle(), QStringLiteral("Options and Status"));
+    QVERIFY(!shownForm(QStringLiteral("frmProductSpecifications")));
+    const int row = rowOfPart(grid, partNo);
+    QVERIFY(row >= 0);
+    clickCell(grid, row, statusCol);
+    QCOMPARE(small->lblStatus->text(), status);
+    QCOMPARE(small->lblOptionMsg->text(), QString());
+    QCOMPARE(m_boxes->count(), 0);
+    if (!status.isEmpty())
+        qInfo() << "status:" << driver::screenshot(small, QStringLiteral("vantor-popup-status"));
+    // The pop-up goes with the item grid window.
+    grid->close();
+    driver::settle();
+    QVERIFY(!Forms::find(QStringLiteral("frmOptionIncluded")));
+}
+
+void ItemGridPopupTest::specificationsCopyAndPrint()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    ShowOptionInclMessages = QStringLiteral("Y");
+    const int row = rowOfPart(grid, QStringLiteral("500010"));
+    clickCell(grid, row, grid->DescriptionCol());
+    auto* form = qobject_cast<frmProductSpecifications*>(shownForm(QStringLiteral("frmProductSpecifications")));
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Product Specifications"));
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("This product is \nHB DISCONTINUED"));
+    // Two "#" signs: three lines.
+    QCOMPARE(form->lblOptionMsg->text(), QStringLiteral("Mouse\nKeyboard\nMonitor"));
+    const int sysInfo = columnNamed(grid, QStringLiteral("SysInfo"));
+    const int trd = columnNamed(grid, QStringLiteral("TRD"));
+    auto expected = [&](int col) {
+        return col > 0 ? grid->SSDBGrid1->column(col)->cellValue(row).toString().replace(u'#', u'\n') : QString();
+    };
+    QCOMPARE(form->lblSysInfo->text(), expected(sysInfo));
+    QCOMPARE(form->lblTRD->text(), expected(trd));
+    qInfo() << "specifications:" << driver::screenshot(form, QStringLiteral("vantor-popup-specifications"));
+    // A status no text belongs to leaves the last one.
+    clickCell(grid, rowOfPart(grid, QStringLiteral("500020")), grid->DescriptionCol());
+    QCOMPARE(form->lblStatus->text(), QStringLiteral("This product is \nHB DISCONTINUED"));
+    clickCell(grid, row, grid->DescriptionCol());
+
+    form->Copy->trigger();
+    const QString crlf = QStringLiteral("\r\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Product Specifications") + crlf + crlf + form->lblStatus->text() + crlf + crlf
+                 + form->lblSysInfo->text() + crlf + crlf + QStringLiteral("Options Included") + crlf + crlf
+                 + form->lblOptionMsg->text() + crlf + form->lblTRD->text());
+    QCOMPARE(HBEFront1::instance()->PanelText(1), QStringLiteral(" "));
+
+    // The dialog is cancelled, and the page is printed all the same.
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("specifications.pdf"));
+    QList<unsigned> flags;
+    platform::CommonDialog::Handler handler;
+    handler.print = [&](const platform::CommonDialog::PrintRequest& request) {
+        flags << request.flags;
+        request.printer->setOutputFormat(QPrinter::PdfFormat);
+        request.printer->setOutputFileName(pdf);
+        return false;
+    };
+    const platform::CommonDialog::Handler previous = platform::CommonDialog::setHandler(handler);
+    form->mPrint->trigger();
+    platform::CommonDialog::setHandler(previous);
+    QCOMPARE(flags, QList<unsigned>{0x100000});
+    QCOMPARE(HBEFront1::instance()->PanelText(1), QStringLiteral(" "));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& line : {QStringLiteral("Product Specifications"), QStringLiteral("HB DISCONTINUED"),
+                                QStringLiteral("Options Included"), QStringLiteral("Keyboard"), QStringLiteral("Monitor")})
+        QVERIFY2(printed.contains(line), qPrintable(printed));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void ItemGridPopupTest::buttonColumnOpensNoPopup()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    ShowOptionInclMessages = QStringLiteral("N");
+    grid->SSDBGrid1->setRow(0);
+    grid->SSDBGrid1->setCol(0);
+    grid->SSDBGrid1_Click();
+    QVERIFY(!shownForm(QStringLiteral("frmOptionIncluded")));
+    QVERIFY(!shownForm(QStringLiteral("frmProductSpecifications")));
+}
+
+QTEST_MAIN(ItemGridPopupTest)
+#include "tst_itemgrid_popup.moc"
