@@ -3,7 +3,7 @@
 // show 10,000 items each. Prints the median time of a pick, with and without the grids reading
 // and styling the rows they show, and the engine calls of one pick after 1, 10 and 50 picks.
 
-#include "../tests/WindowKit.h"
+#include "core/tests/WindowKit.h"
 
 #include "core/ConfigTree.h"
 #include "core/HBEFront1.h"
