@@ -149,6 +149,9 @@ frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
     connect(SSDBGrid1, &DataGrid::mouseDown, this, &frmItemGrid::mouseDown);
     connect(SSDBGrid1, &DataGrid::clicked, this, &frmItemGrid::SSDBGrid1_Click);
+    connect(SSDBGrid1, &DataGrid::columnsMoved, this, [this](int, int) { SSDBGrid1_ColumnsMoved(); });
+    // Any width change marks the layout, in design mode or not.
+    connect(SSDBGrid1, &DataGrid::columnWidthChanged, this, [](int) { LayoutChanged = true; });
 }
 
 frmItemGrid::~frmItemGrid()
@@ -327,6 +330,47 @@ void frmItemGrid::AddColumns()
         itemNumber->setVisible(false);
     SSDBGrid1->setRows(validControl() ? ModelControls[size_t(m_modelControlIx)].ItemTotal : 0);
     m_building = false;
+}
+
+DataGridColumn* frmItemGrid::gridColumnNamed(const QString& name) const
+{
+    for (int col = 1; col < SSDBGrid1->columnCount(); ++col) {
+        if (SSDBGrid1->column(col)->name() == name)
+            return SSDBGrid1->column(col);
+    }
+    return nullptr;
+}
+
+void frmItemGrid::SSDBGrid1_ColumnsMoved()
+{
+    if (InDesignMode != QLatin1String("Y") || !validControl())
+        return;
+    LayoutChanged = true;
+    WindowControl& control = ModelWindows[size_t(m_windowIx)].Controls[size_t(m_controlIx)];
+    const int count = std::min<int>(control.GridColumnCount, int(control.GridColumns.size()));
+    for (int i = 0; i < count; ++i) {
+        GridColumn& definition = control.GridColumns[size_t(i)];
+        const DataGridColumn* column = gridColumnNamed(definition.FieldName);
+        if (!column)
+            continue;
+        // The item number always stays first.
+        definition.Position = column->name() == QLatin1String("Item_index") ? qint16(0) : qint16(column->position() + 1);
+        definition.Width = qint16(std::clamp(column->width(), 0, 32767));
+    }
+    SortGridColumns();
+}
+
+void frmItemGrid::captureColumnWidths()
+{
+    if (InDesignMode != QLatin1String("Y") || !validControl() || !SSDBGrid1)
+        return;
+    WindowControl& control = ModelWindows[size_t(m_windowIx)].Controls[size_t(m_controlIx)];
+    const int count = std::min<int>(control.GridColumnCount, int(control.GridColumns.size()));
+    for (int i = 0; i < count; ++i) {
+        GridColumn& definition = control.GridColumns[size_t(i)];
+        if (const DataGridColumn* column = gridColumnNamed(definition.FieldName))
+            definition.Width = qint16(std::clamp(column->width(), 0, 32767));
+    }
 }
 
 void frmItemGrid::SetColWidth()
@@ -830,6 +874,8 @@ void frmItemGrid::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // Widths the designer dragged go back into the column definitions the layout save stores.
+    captureColumnWidths();
     // The pop-up of a row goes with the window; it may not be open.
     if (QWidget* popup = Forms::find(QStringLiteral("frmOptionIncluded")))
         Forms::unload(popup);

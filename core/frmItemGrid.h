@@ -115,6 +115,10 @@ protected:
 
 private:
     void makeStyleSets();
+    // Design mode: a column move reorders the definitions; widths are taken back at unload.
+    void SSDBGrid1_ColumnsMoved();
+    void captureColumnWidths();
+    platform::DataGridColumn* gridColumnNamed(const QString& name) const;
     void ShowProductStatus(QWidget* popup, platform::DataGridColumn* statusColumn, const QVariant& bookmark);
     void unboundRead(platform::RowBuffer* buffer, const QVariant& startBookmark, bool readBackwards);
     void mouseDown(int button, int shift, int x, int y);

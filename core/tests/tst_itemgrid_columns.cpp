@@ -1,0 +1,219 @@
+// The columns of the item grid: their order and widths from the column definitions, and what a
+// designer's column moves and width changes write back, on the demo installation.
+
+#include "DemoInstall.h"
+#include "ProgramDriver.h"
+
+#include "core/ModelCache.h"
+#include "core/ProgramState.h"
+#include "core/frmItemGrid.h"
+#include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/MessageBox.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace core;
+using platform::MessageBoxRecorder;
+
+namespace {
+
+WindowControl& windowControl(frmItemGrid* grid)
+{
+    return ModelWindows[size_t(grid->windowIx())].Controls[size_t(grid->controlIx())];
+}
+
+int definitionNamed(const WindowControl& control, const QString& name)
+{
+    for (int i = 0; i < control.GridColumnCount; ++i) {
+        if (control.GridColumns[size_t(i)].FieldName == name)
+            return i;
+    }
+    return -1;
+}
+
+int columnNamed(frmItemGrid* grid, const QString& name)
+{
+    for (int col = 1; col < grid->SSDBGrid1->columnCount(); ++col) {
+        if (grid->SSDBGrid1->column(col)->name() == name)
+            return col;
+    }
+    return -1;
+}
+
+QStringList shownFields(const WindowControl& control)
+{
+    QStringList fields;
+    for (int i = 0; i < control.GridColumnCount; ++i)
+        fields << control.GridColumns[size_t(i)].FieldName;
+    return fields;
+}
+
+QHeaderView* header(frmItemGrid* grid)
+{
+    return driver::viewOf(grid->SSDBGrid1)->horizontalHeader();
+}
+
+} // namespace
+
+class ItemGridColumnsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stableSortByPosition();
+    void zeroWidthShownAsDefault();
+    void moveOutsideDesignMode();
+    void moveAndResizeInDesignMode();
+
+private:
+    frmItemGrid* openSystems();
+
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    std::unique_ptr<DemoInstall> m_demo;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void ItemGridColumnsTest::initTestCase()
+{
+    m_temporary = driver::ownTemporaryFolder();
+    m_demo = std::make_unique<DemoInstall>();
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
+    const QString error = driver::registerEngine();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void ItemGridColumnsTest::init()
+{
+    ResetProgramState();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void ItemGridColumnsTest::cleanup()
+{
+    InDesignMode.clear();
+    driver::endProgram();
+    m_boxes.reset();
+}
+
+frmItemGrid* ItemGridColumnsTest::openSystems()
+{
+    if (!driver::startProgram() || !driver::showWindow(driver::windowIndex(QStringLiteral("Solutions"))))
+        return nullptr;
+    frmItemGrid* grid = driver::pressDrop(QStringLiteral("Systems"));
+    driver::settle();
+    return grid;
+}
+
+void ItemGridColumnsTest::stableSortByPosition()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    WindowControl& control = windowControl(grid);
+    const std::vector<GridColumn> saved = control.GridColumns;
+    // Four definitions, a removed one and the spare last entry.
+    control.GridColumns = {{QStringLiteral("A"), {}, 0, 0},   {QStringLiteral("B"), {}, 0, 3},
+                           {QStringLiteral("R"), {}, 0, 999}, {QStringLiteral("C"), {}, 0, 3},
+                           {QStringLiteral("D"), {}, 0, 2},   {QStringLiteral("spare"), {}, 0, -5}};
+    grid->SortGridColumns();
+    QStringList names;
+    QList<qint16> positions;
+    for (const GridColumn& column : control.GridColumns) {
+        names << column.FieldName;
+        positions << column.Position;
+    }
+    QCOMPARE(names, (QStringList{"A", "D", "B", "C", "R", "spare"}));
+    QCOMPARE(positions, (QList<qint16>{0, 2, 3, 3, 999, -5}));
+    control.GridColumns = saved;
+}
+
+void ItemGridColumnsTest::zeroWidthShownAsDefault()
+{
+    QVERIFY(driver::startProgram());
+    QVERIFY(driver::showWindow(driver::windowIndex(QStringLiteral("Solutions"))));
+    const qint16 w = CurrentWindowIx;
+    const qint16 c = driver::controlIndex(w, QStringLiteral("Systems"));
+    QVERIFY(c >= 0);
+    WindowControl& control = ModelWindows[size_t(w)].Controls[size_t(c)];
+    const int description = definitionNamed(control, QStringLiteral("description"));
+    QVERIFY(description > 0);
+    control.GridColumns[size_t(description)].Width = 0;
+    frmItemGrid* grid = driver::pressDrop(QStringLiteral("Systems"));
+    QVERIFY(grid);
+    QCOMPARE(grid->SSDBGrid1->column(description + 1)->width(), 1000);
+    QCOMPARE(control.GridColumns[size_t(description)].Width, qint16(0));
+    // The hidden item number column and the state button column are built as well.
+    QVERIFY(!grid->SSDBGrid1->column(1)->isVisible());
+    QCOMPARE(grid->SSDBGrid1->column(0)->width(), 360);
+    QCOMPARE(grid->DescriptionCol(), description + 1);
+}
+
+void ItemGridColumnsTest::moveOutsideDesignMode()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    const WindowControl& control = windowControl(grid);
+    const QStringList before = shownFields(control);
+    LayoutChanged = false;
+    header(grid)->moveSection(grid->DescriptionCol(), grid->SSDBGrid1->columnCount() - 1);
+    QCOMPARE(shownFields(control), before);
+    QVERIFY(!LayoutChanged);
+
+    header(grid)->resizeSection(grid->DescriptionCol(), 300);
+    QVERIFY(LayoutChanged);
+    // Outside design mode a closing window keeps the definitions' widths.
+    const int description = definitionNamed(control, QStringLiteral("description"));
+    const qint16 width = control.GridColumns[size_t(description)].Width;
+    grid->close();
+    driver::settle();
+    QCOMPARE(control.GridColumns[size_t(description)].Width, width);
+}
+
+void ItemGridColumnsTest::moveAndResizeInDesignMode()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    InDesignMode = QStringLiteral("Y");
+    WindowControl& control = windowControl(grid);
+    const QStringList before = shownFields(control);
+    const int count = control.GridColumnCount;
+    const int price = columnNamed(grid, QStringLiteral("Your_Cost"));
+    const int description = columnNamed(grid, QStringLiteral("description"));
+    QVERIFY(price > description && description > 1);
+
+    // The description is dragged behind the price.
+    LayoutChanged = false;
+    header(grid)->moveSection(header(grid)->visualIndex(description), header(grid)->visualIndex(price));
+    QVERIFY(LayoutChanged);
+    QStringList expected = before;
+    expected.move(expected.indexOf(QStringLiteral("description")), expected.indexOf(QStringLiteral("Your_Cost")));
+    QCOMPARE(shownFields(control), expected);
+    QCOMPARE(control.GridColumnCount, qint16(count));
+    QCOMPARE(control.GridColumns[0].FieldName, QStringLiteral("Item_index"));
+    QCOMPARE(control.GridColumns[0].Position, qint16(0));
+
+    // The next window shows the new order; a width dragged there goes back at unload.
+    grid->close();
+    driver::settle();
+    frmItemGrid* again = driver::pressDrop(QStringLiteral("Systems"));
+    QVERIFY(again);
+    driver::settle();
+    QStringList shown;
+    for (int col = 1; col < again->SSDBGrid1->columnCount(); ++col)
+        shown << again->SSDBGrid1->column(col)->name();
+    QCOMPARE(shown, expected);
+    const int moved = columnNamed(again, QStringLiteral("description"));
+    header(again)->resizeSection(moved, 100);
+    const int dragged = again->SSDBGrid1->column(moved)->width();
+    QVERIFY(dragged != control.GridColumns[size_t(moved - 1)].Width);
+    again->close();
+    driver::settle();
+    QCOMPARE(control.GridColumns[size_t(definitionNamed(control, QStringLiteral("description")))].Width, qint16(dragged));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+QTEST_MAIN(ItemGridColumnsTest)
+#include "tst_itemgrid_columns.moc"
