@@ -4,8 +4,13 @@
 #include "waitpane/Form_Gage.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+constexpr int PublishRetryMs = 100;
+}
 
 Waitpane::Waitpane(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -26,8 +31,17 @@ void Waitpane::Form_Load()
     setPalette(colours);
     setAutoFillBackground(true);
 
-    if (!m_topWindow.publish(title(), this))
-        std::fprintf(stderr, "waitpane: another loading display is already showing\n");
+    // An earlier display may still hold the title during its closing pause: keep trying, so this
+    // one becomes findable (and closable) as soon as the title is free.
+    if (!m_topWindow.publish(title(), this)) {
+        std::fprintf(stderr, "waitpane: another loading display holds the title; waiting for it\n");
+        auto* retry = new QTimer(this);
+        connect(retry, &QTimer::timeout, this, [this, retry] {
+            if (m_ended || m_topWindow.publish(title(), this))
+                retry->deleteLater();
+        });
+        retry->start(PublishRetryMs);
+    }
 
     delete m_formGage;
     m_formGage = new Form_Gage;
@@ -51,7 +65,10 @@ void Waitpane::closeEvent(QCloseEvent* event)
         }
         return;
     }
-    // The wait window goes first, with its closing step; this form follows when it is gone.
+    // The title is given up at once, so a display started next can publish it while this one
+    // still shows its full gauge. The wait window goes first, with its closing step; this form
+    // follows when it is gone.
+    m_topWindow.unpublish();
     event->ignore();
     m_formGage->close();
 }

@@ -154,13 +154,34 @@ private slots:
         QCOMPARE(form->ssPanel1()->grab().toImage().pixelColor(16, 20), form->ssPanel1()->floodColor());
         QVERIFY(form->isVisible());
         QVERIFY(!form->timer1()->isActive());
-        QVERIFY(TopWindow::postClose(QStringLiteral("Waitpane"))); // a second request changes nothing
+        // The title is free at once, so a display started next can take it during the pause.
+        QVERIFY(!TopWindow::exists(QStringLiteral("Waitpane")));
 
         QTRY_COMPARE(ended.count(), 1);
         QCOMPARE(unloaded.count(), 1);
         QVERIFY(!form->isVisible());
         QVERIFY(!waitpane.isVisible());
         QVERIFY(!TopWindow::exists(QStringLiteral("Waitpane")));
+    }
+
+    void nextDisplayTakesTheTitleWhenItIsFree()
+    {
+        Waitpane first;
+        first.Form_Load();
+        QVERIFY(first.isPublished());
+        Waitpane next; // started while the first still shows
+        next.Form_Load();
+        QVERIFY(!next.isPublished());
+
+        QSignalSpy firstEnded(&first, &Waitpane::ended);
+        QVERIFY(TopWindow::postClose(QStringLiteral("Waitpane")));
+        // The next display becomes findable, and closable, while the first is still closing.
+        QTRY_VERIFY(next.isPublished());
+        QCOMPARE(firstEnded.count(), 0);
+        QSignalSpy nextEnded(&next, &Waitpane::ended);
+        QVERIFY(TopWindow::postClose(QStringLiteral("Waitpane")));
+        QTRY_COMPARE(firstEnded.count(), 1);
+        QTRY_COMPARE(nextEnded.count(), 1);
     }
 
     void programEndsOnTheCloseRequest_data()
