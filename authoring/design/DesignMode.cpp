@@ -151,7 +151,7 @@ void txtMessage_Click(QPlainTextEdit* box)
 
 void Timer1_Timer(core::frmWindow* form)
 {
-    form->lblEditMode->setVisible(!form->lblEditMode->isVisible());
+    form->lblEditMode->setVisible(form->lblEditMode->isHidden());
 }
 
 // A click on a data cell of an item grid in design mode edits the item's message.
@@ -209,7 +209,8 @@ private:
 
 void DesignModeFilter::hookForm(core::frmWindow* form)
 {
-    if (form->property("designModeHooked").toBool())
+    // Events arrive while the form is still being made: its timer and mark come last.
+    if (!form->Timer1 || !form->lblEditMode || form->property("designModeHooked").toBool())
         return;
     form->setProperty("designModeHooked", true);
     QObject::connect(form->Timer1, &QTimer::timeout, form, [form] { Timer1_Timer(form); });
@@ -267,7 +268,6 @@ bool DesignModeFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (!designMode() || !watched->isWidgetType())
         return false;
-    core::frmWindow* form = core::frmWindow::loaded();
     auto* target = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::Show) {
         if (auto* grid = qobject_cast<core::frmItemGrid*>(target); grid && !grid->property("designModeHooked").toBool()) {
@@ -282,7 +282,12 @@ bool DesignModeFilter::eventFilter(QObject* watched, QEvent* event)
             });
         }
     }
-    if (!form || (target != form && !form->isAncestorOf(target)))
+    // The window form holding the target, found through the widgets' own types: a form being
+    // destroyed (which still sends its children's events) is no longer one.
+    core::frmWindow* form = nullptr;
+    for (QWidget* w = target; w && !form; w = w->parentWidget())
+        form = qobject_cast<core::frmWindow*>(w);
+    if (!form)
         return false;
     hookForm(form);
     switch (event->type()) {

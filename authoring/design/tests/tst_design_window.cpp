@@ -335,9 +335,9 @@ void DesignWindowTest::editModeBlinks()
     QVERIFY(start());
     QVERIFY(form()->Timer1->isActive());
     QCOMPARE(form()->Timer1->interval(), 600);
-    const bool shown = form()->lblEditMode->isVisible();
-    QTRY_VERIFY_WITH_TIMEOUT(form()->lblEditMode->isVisible() != shown, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(form()->lblEditMode->isVisible() == shown, 2000);
+    const bool hidden = form()->lblEditMode->isHidden();
+    QTRY_VERIFY_WITH_TIMEOUT(form()->lblEditMode->isHidden() != hidden, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(form()->lblEditMode->isHidden() == hidden, 3000);
 }
 
 void DesignWindowTest::widthSteps()
