@@ -13,7 +13,6 @@
 #include "core/frmItemGrid.h"
 #include "core/frmWindow.h"
 #include "platform/datagrid/DataGrid.h"
-#include "platform/datagrid/DataGridColumn.h"
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
 
@@ -154,44 +153,6 @@ void Timer1_Timer(core::frmWindow* form)
     form->lblEditMode->setVisible(form->lblEditMode->isHidden());
 }
 
-// A click on a data cell of an item grid in design mode edits the item's message.
-void itemGridClick(core::frmItemGrid* grid)
-{
-    if (!designMode() || !grid)
-        return;
-    platform::DataGrid* data = grid->SSDBGrid1;
-    if (data->row() < 0 || data->col() < 1)
-        return;
-    QVariant bookmark = data->bookmark();
-    if (!bookmark.isValid() || bookmark.isNull())
-        bookmark = 0;
-    const platform::DataGridColumn* itemColumn = data->column(1);
-    const platform::DataGridColumn* partColumn = data->column(grid->PartNoCol());
-    const qint16 itemIx = core::RoundToInt16(core::TextNum(itemColumn ? itemColumn->cellValue(bookmark).toString()
-                                                                      : QString()));
-    const QString partNo = partColumn ? partColumn->cellValue(bookmark).toString() : QString();
-    EditItemMessage(grid->windowIx(), grid->controlIx(), itemIx, partNo, grid);
-}
-
-// The item grid's own cell click opens the item message editor in design mode when the item grid
-// offers that hook; until then the click is watched here. Either way one editor opens.
-template <class Grid>
-bool supplyItemMessageEditor()
-{
-    if constexpr (requires { Grid::setItemMessageEditor(&EditItemMessage); }) {
-        Grid::setItemMessageEditor(&EditItemMessage);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-bool& itemGridClicksWatched()
-{
-    static bool watched = true;
-    return watched;
-}
-
 // The design-mode side of the window form and the item grids: watches their events, acts only
 // in design mode and lets every other event through.
 class DesignModeFilter : public QObject {
@@ -273,9 +234,6 @@ bool DesignModeFilter::eventFilter(QObject* watched, QEvent* event)
         if (auto* grid = qobject_cast<core::frmItemGrid*>(target); grid && !grid->property("designModeHooked").toBool()) {
             grid->setProperty("designModeHooked", true);
             QPointer<core::frmItemGrid> guarded(grid);
-            if (itemGridClicksWatched())
-                QObject::connect(grid->SSDBGrid1, &platform::DataGrid::clicked, grid,
-                                 [guarded] { itemGridClick(guarded); });
             QObject::connect(grid->SSDBGrid1, &platform::DataGrid::mouseDown, grid, [guarded](int button, int shift, int, int) {
                 if (designMode() && guarded && button == RightButton && shift == CtrlOnly)
                     EditGrid(guarded);
@@ -397,7 +355,8 @@ bool DragInProgress()
 void installDesignMode()
 {
     core::frameCommands().saveModelLayout = [] { SaveModelLayout(); };
-    itemGridClicksWatched() = !supplyItemMessageEditor<core::frmItemGrid>();
+    // A cell click on an item grid in design mode edits the item's message.
+    core::frmItemGrid::setItemMessageEditor(&EditItemMessage);
     static QPointer<DesignModeFilter> filter;
     if (!filter && qApp) {
         filter = new DesignModeFilter(qApp);
