@@ -1,4 +1,5 @@
 #include "authoring/builder/LayoutDatabaseBuilder.h"
+#include "authoring/design/DesignMode.h"
 #include "core/ProgramState.h"
 #include "core/Startup.h"
 #include "platform/desktop/FormMetrics.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[])
     tools::installPartFinderCommands();
     tools::installPreQuoteCommands();
     authoring::installBuilderCommands();
+    authoring::installDesignMode();
     if (!core::Main())
         return 1;
     const int code = QApplication::exec();
