@@ -134,7 +134,7 @@ public:
 
 private:
     using Handler = QString (EngineState::*)(const Command&);
-    struct Spec {
+    struct CommandRule {
         const char* word;
         const char* args;    // one letter per argument, see check()
         int required;
@@ -142,8 +142,8 @@ private:
         bool needsModel;
         Handler handler;
     };
-    static const Spec* findSpec(const QString& word);
-    QString check(const Spec& spec, const Command& cmd) const;
+    static const CommandRule* findRule(const QString& word);
+    QString check(const CommandRule& rule, const Command& cmd) const;
 
     QString baseDir() const;
 
@@ -184,9 +184,9 @@ private:
 // in argument 0, S item name of that control, N whole number, Q quantity (1 or more),
 // P existing file (to the end of the line), O file to write (to the end of the line),
 // * any word.
-const EngineState::Spec* EngineState::findSpec(const QString& word)
+const EngineState::CommandRule* EngineState::findRule(const QString& word)
 {
-    static const Spec specs[] = {
+    static const CommandRule rules[] = {
         {"unwatch", "*", 0, 1, false, &EngineState::cmdDone},
         {"clear", "", 0, 0, false, &EngineState::cmdClear},
         {"oload", "P", 1, 1, false, &EngineState::cmdLoad},
@@ -212,7 +212,7 @@ const EngineState::Spec* EngineState::findSpec(const QString& word)
         {"BEfilenameGet", "C*", 1, 2, true, &EngineState::cmdFilename},
         {"BEviewIsShowEliminated", "C", 1, 1, true, &EngineState::cmdShowEliminated},
     };
-    for (const Spec& s : specs)
+    for (const CommandRule& s : rules)
         if (word.compare(QLatin1String(s.word), Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
@@ -228,14 +228,14 @@ QString EngineState::baseDir() const
 }
 
 // Empty when the command can run, else the error message.
-QString EngineState::check(const Spec& spec, const Command& cmd) const
+QString EngineState::check(const CommandRule& rule, const Command& cmd) const
 {
-    const QString word = QLatin1String(spec.word);
-    if (spec.needsModel && !model)
+    const QString word = QLatin1String(rule.word);
+    if (rule.needsModel && !model)
         return QStringLiteral("no model loaded");
-    if (cmd.argCount() < spec.required)
-        return QStringLiteral("%1 needs %2 argument(s)").arg(word).arg(spec.required);
-    const QByteArray letters(spec.args);
+    if (cmd.argCount() < rule.required)
+        return QStringLiteral("%1 needs %2 argument(s)").arg(word).arg(rule.required);
+    const QByteArray letters(rule.args);
     for (int i = 0; i < letters.size() && i < cmd.argCount(); ++i) {
         const QString a = cmd.arg(i);
         int n = 0;
@@ -302,26 +302,26 @@ QString EngineState::run(const QString& raw)
     const Command cmd(raw);
     if (cmd.words.isEmpty())
         return errorReply(QStringLiteral("empty command"));
-    const Spec* spec = findSpec(cmd.word());
-    if (!spec)
+    const CommandRule* rule = findRule(cmd.word());
+    if (!rule)
         return errorReply(QStringLiteral("unknown command %1").arg(cmd.word()));
-    const QString problem = check(*spec, cmd);
+    const QString problem = check(*rule, cmd);
     if (!problem.isEmpty())
         return errorReply(problem);
-    return (this->*spec->handler)(cmd);
+    return (this->*rule->handler)(cmd);
 }
 
 bool EngineState::complete(const QString& raw)
 {
     const Command cmd(raw);
-    const Spec* spec = cmd.words.isEmpty() ? nullptr : findSpec(cmd.word());
-    if (!spec || !check(*spec, cmd).isEmpty())
+    const CommandRule* rule = cmd.words.isEmpty() ? nullptr : findRule(cmd.word());
+    if (!rule || !check(*rule, cmd).isEmpty())
         return false;
     // A quoted path is complete only with its closing quote.
     if (cmd.text.count(QLatin1Char('"')) % 2 && !cmd.words.last().endsWith(QLatin1Char('"')))
         return false;
     // A control name closed by a quote ends the command ("BEfilenameGet Systems\"").
-    return cmd.argCount() >= spec->whole || cmd.words.last().endsWith(QLatin1Char('"'));
+    return cmd.argCount() >= rule->whole || cmd.words.last().endsWith(QLatin1Char('"'));
 }
 
 QString EngineState::cmdClear(const Command&)
