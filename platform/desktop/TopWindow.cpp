@@ -38,12 +38,16 @@ QString TopWindow::serverName(const QString& title)
     }
     const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     const QString name = QStringLiteral("vantor-win-%1-%2-%3").arg(::getuid()).arg(readable, QString::fromLatin1(hash));
-    // A socket path longer than the system allows (about 108 bytes) cannot be listened on; a deep
-    // temporary folder falls back to /tmp, which the publisher and the finder agree on alike.
-    const QString inTemp = QDir(QDir::tempPath()).filePath(name);
+    // A socket path longer than the system allows (about 108 bytes) cannot be listened on; for a
+    // deep temporary folder the socket goes to /tmp under a name that still tells the folders
+    // apart, so the publisher and the finder (sharing one temporary folder) agree on it.
+    const QString folder = QDir::tempPath();
+    const QString inTemp = QDir(folder).filePath(name);
     if (QFile::encodeName(inTemp).size() < MaxSocketPath)
         return inTemp;
-    return QStringLiteral("/tmp/") + name;
+    const QByteArray place =
+        QCryptographicHash::hash((folder + QLatin1Char('\n') + title).toUtf8(), QCryptographicHash::Sha1).toHex().left(24);
+    return QStringLiteral("/tmp/vantor-win-%1-%2").arg(::getuid()).arg(QString::fromLatin1(place));
 }
 
 bool TopWindow::exists(const QString& title)

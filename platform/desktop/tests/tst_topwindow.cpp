@@ -1,10 +1,13 @@
 #include "Peer.h"
 #include "platform/desktop/TopWindow.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -43,6 +46,30 @@ private slots:
         QVERIFY(TopWindow::postClose(title));
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!widget.isVisible());
+    }
+
+    // Each temporary folder is a world of its own, also when it is too deep for a socket path.
+    void deepTemporaryFoldersStayApart()
+    {
+        const QByteArray saved = qgetenv("TMPDIR");
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString deep = base.path() + QLatin1Char('/') + QString(90, QLatin1Char('d'));
+        const QString first = deep + QStringLiteral("/one"), second = deep + QStringLiteral("/two");
+        QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+        const QString title = QStringLiteral("Waitpane");
+
+        qputenv("TMPDIR", QFile::encodeName(first));
+        TopWindow window;
+        QVERIFY(window.publish(title));
+        QVERIFY(TopWindow::exists(title));
+        qputenv("TMPDIR", QFile::encodeName(second));
+        QVERIFY(!TopWindow::exists(title));
+        QVERIFY(!TopWindow::postClose(title));
+        qputenv("TMPDIR", QFile::encodeName(first));
+        QVERIFY(TopWindow::exists(title));
+        window.unpublish();
+        qputenv("TMPDIR", saved);
     }
 
     void notFoundWhenNobodyPublishes()
