@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -24,6 +26,12 @@ QStringView trimBlanks(QStringView s)
 bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
+
+// A single-byte file keeps only the first 256 code points; anything else would be written as "?".
+bool fitsLatin1(const QString& s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
@@ -174,6 +182,8 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
     const QString s = trimBlanks(section).toString();
     if (k.isEmpty() || k.contains(u'=') || k.startsWith(u'[') || k.startsWith(u';')
         || hasLineBreak(k) || hasLineBreak(s) || s.contains(u']') || hasLineBreak(value))
+        return false;
+    if (!m_utf8 && !(fitsLatin1(k) && fitsLatin1(s) && fitsLatin1(value)))
         return false;
 
     if (const qsizetype i = findKey(s, k); i >= 0) {

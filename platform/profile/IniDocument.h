@@ -30,7 +30,8 @@ public:
     std::optional<QString> value(const QString& section, const QString& key) const;
     // Changes the key in place, or adds it at the end of its section, or adds the section
     // at the end of the file. False (and nothing changed) for a name or value that cannot
-    // be stored on one line: empty key, line breaks, "=" in a key, "]" in a section.
+    // be stored on one line: empty key, line breaks, "=" in a key, "]" in a section; and in a
+    // single-byte file, a character that file cannot hold.
     bool setValue(const QString& section, const QString& key, const QString& value);
     // True when something was removed.
     bool removeKey(const QString& section, const QString& key);

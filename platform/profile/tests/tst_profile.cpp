@@ -169,6 +169,16 @@ private slots:
         QCOMPARE(readAll(file), QByteArray("[a]\r\nname=Caf\xe9\r\nx=2\r\n"));
     }
 
+    void singleByteFileRefusesTextItCannotHold()
+    {
+        const QString file = m_dir.filePath("latin.ini");
+        const QByteArray before = "[a]\r\nname=Caf\xe9\r\nx=1\r\n";
+        writeAll(file, before);
+        QVERIFY(!writeProfileString("a", "x", QString::fromUtf8("5 \u20ac"), file));
+        QVERIFY(!writeProfileString(QString::fromUtf8("\u0141odz"), "x", "1", file));
+        QCOMPARE(readAll(file), before);
+    }
+
     void valueThatCannotBeStoredIsRefused_data()
     {
         QTest::addColumn<QString>("section");
