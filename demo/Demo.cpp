@@ -8,13 +8,13 @@
 #include "demo/ProductData.h"
 #include "demo/Registry.h"
 #include "demo/EnvOverride.h"
+#include "platform/profile/AtomicFile.h"
 #include "platform/profile/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -33,9 +33,7 @@ QString commandPath(const QString& path)
 
 bool writeText(const QString& path, const QString& text, QString* error)
 {
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+    if (platform::writeFileAtomically(path, text.toUtf8()))
         return true;
     if (error)
         *error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));

@@ -1,9 +1,9 @@
 #include "demo/ModelFile.h"
 
 #include "demo/Catalogue.h"
+#include "platform/profile/AtomicFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -70,9 +70,7 @@ QString modelText(const Catalogue& cat)
 
 bool writeModelFile(const Catalogue& cat, const QString& path, QString* error)
 {
-    const QByteArray text = modelText(cat).toUtf8();
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
+    if (platform::writeFileAtomically(path, modelText(cat).toUtf8()))
         return true;
     if (error)
         *error = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));

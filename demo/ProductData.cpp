@@ -1,11 +1,11 @@
 #include "demo/ProductData.h"
 
 #include "demo/Catalogue.h"
+#include "platform/profile/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -110,8 +110,7 @@ bool writeJnsFile(const Control& control, const QString& path, QString* error)
                                 .arg(item.name()));
         out += values.join(u'\t').toUtf8() + "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!platform::writeFileAtomically(path, out))
         return fail(QStringLiteral("cannot be written"));
     return true;
 }
