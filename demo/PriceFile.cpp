@@ -9,6 +9,7 @@
 #include <shapefil.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace demo {
 
@@ -77,8 +78,8 @@ bool writePriceFile(const QVector<PriceEntry>& entries, const QString& path, QSt
         QFile::remove(written);
         return fail(QStringLiteral("cannot be written"));
     }
-    QFile::remove(path);
-    if (!QFile::rename(written, path)) {
+    // rename() replaces the old file in one step, so a failure leaves it in place.
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(written);
         return fail(QStringLiteral("cannot be replaced"));
     }
