@@ -76,5 +76,5 @@ void CSocketChannel::Exchange(const std::string& command, std::string& reply)
             return;
     }
     if (total >= ReplyLimit && m_failure.empty())
-        m_failure = "Error: the engine's reply exceeds " + std::to_string(ReplyLimit) + " bytes";
+        Fail("Error: the engine's reply exceeds " + std::to_string(ReplyLimit) + " bytes");
 }

@@ -291,6 +291,7 @@ private slots:
         QVERIFY(got.size() >= std::size_t(CSocketChannel::ReplyLimit));
         QVERIFY(got.size() < std::size_t(CSocketChannel::ReplyLimit + CSocketChannel::ChunkSize - 1));
         QVERIFY(QString::fromStdString(c.LastFailure()).contains("exceeds 32768 bytes"));
+        QVERIFY(!c.IsOpen());  // the rest of that reply is never read as the next one
     }
 };
 
