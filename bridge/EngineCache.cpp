@@ -293,30 +293,7 @@ void CEngineControl::LoadItems()
     const auto sName = std::find(m_viewPropertyNames.begin(), m_viewPropertyNames.end(), "sName");
     const std::int32_t k = sName == m_viewPropertyNames.end() ? -1 : std::int32_t(sName - m_viewPropertyNames.begin());
 
-    // As few requests as the engine allows: it answers an overflow when asked for too many.
-    std::int32_t chunk = FirstChunk;
-    std::string reply;
-    for (;;) {
-        reply = m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(chunk));
-        if (reply.find(OverflowReply) == std::string::npos)
-            break;
-        chunk /= 4;
-        if (chunk == 0) {
-            reply.clear();  // even two items overflow: the overflow text is no item list
-            break;
-        }
-    }
-    std::string text = CutAtEndMarker(reply);
-    CReplyLines itemLines(text);
-    // A full chunk means there may be more; items are counted in 16 bits, so stop there.
-    std::int32_t asked = chunk;
-    while (chunk > 0 && itemLines.GetDataLineCount() == asked && asked < INT16_MAX) {
-        const std::string more = m_control->SendEngineCommand(
-            "BEviewItemsGet", m_name + " " + std::to_string(asked + 1) + " " + std::to_string(asked + chunk));
-        text += CutAtEndMarker(more);
-        itemLines.SetText(text);
-        asked += chunk;
-    }
+    CReplyLines itemLines(FetchItemLines(FirstChunk));
     m_operation.HandleReplyLines(itemLines);
 
     CReplyLines names;
@@ -355,10 +332,40 @@ void CEngineControl::LoadItems()
     }
 }
 
+std::string CEngineControl::FetchItemLines(std::int32_t last)
+{
+    // As few requests as the engine allows: it answers an overflow when asked for too many.
+    std::int32_t chunk = last;
+    std::string reply;
+    for (;;) {
+        reply = m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(chunk));
+        if (reply.find(OverflowReply) == std::string::npos)
+            break;
+        chunk /= 4;
+        if (chunk == 0) {
+            reply.clear();  // even two items overflow: the overflow text is no item list
+            break;
+        }
+    }
+    std::string text = CutAtEndMarker(reply);
+    CReplyLines itemLines(text);
+    // A full chunk means there may be more; items are counted in 16 bits, so stop there.
+    std::int32_t asked = chunk;
+    while (chunk > 0 && itemLines.GetDataLineCount() == asked && asked < last && asked < INT16_MAX) {
+        const std::string more = m_control->SendEngineCommand(
+            "BEviewItemsGet", m_name + " " + std::to_string(asked + 1) + " " + std::to_string(asked + chunk));
+        text += CutAtEndMarker(more);
+        itemLines.SetText(text);
+        asked += chunk;
+    }
+    return text;
+}
+
 void CEngineControl::MarkChanged()
 {
     if (m_itemCount > 0) {
-        CReplyLines lines(m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(m_itemCount)));
+        // Every item's line, asked in pieces the engine can answer as when they were first loaded.
+        CReplyLines lines(FetchItemLines(m_itemCount));
         m_operation.HandleReplyLines(lines);
         lines.MoveFirst();
         for (auto& item : m_items) {

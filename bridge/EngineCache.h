@@ -92,6 +92,9 @@ public:
 
 private:
     void LoadItems();
+    // The item lines from 1 on, at most `last` asked at once, in as few requests as the
+    // engine answers without an overflow; cut behind their closing markers.
+    std::string FetchItemLines(std::int32_t last);
     // The reply cut behind its closing marker line.
     static std::string CutAtEndMarker(const std::string& reply);
 

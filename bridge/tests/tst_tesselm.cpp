@@ -189,6 +189,32 @@ private slots:
         QCOMPARE(walkModel(remote), expected);
     }
 
+    void refreshAfterAPickIsAskedInChunks()
+    {
+        const demo::Catalogue cat = demo::buildCatalogue(0);
+        const demo::Rule& rule = cat.rules.front();
+        com::AutoObject local = create();
+        QVERIFY(loaded(local));
+        std::int16_t w, k, i;
+        QVERIFY(findItem(local, rule.fromControl, rule.fromItem, &w, &k, &i));
+        walkModel(local);  // every control's items loaded before the pick, so each is refreshed
+        local.call("SelectItem", {i2(w), i2(k), i2(i)});
+        const QStringList expected = walkModel(local);
+        local.call("BrantDisconnect");
+
+        Brantd server;
+        QVERIFY(server.start(m_model, {"--item-limit", "3"}));
+        com::AutoObject remote = create();
+        QVERIFY(loaded(remote, server.port()));
+        EventLog log;
+        QVERIFY(log.attach(remote.dispatch()));
+        QVERIFY(findItem(remote, rule.fromControl, rule.fromItem, &w, &k, &i));
+        walkModel(remote);
+        remote.call("SelectItem", {i2(w), i2(k), i2(i)});
+        QCOMPARE(walkModel(remote), expected);
+        QCOMPARE(log.named("DoError"), QStringList());
+    }
+
     void selectionRaisesEventsAndConflicts()
     {
         const demo::Catalogue cat = demo::buildCatalogue(0);
