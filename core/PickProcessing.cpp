@@ -363,8 +363,12 @@ void WriteSystemFile(const Pick& pick)
     }
     const QString path = QDir::tempPath() + QStringLiteral("/SYSTEM.TXT");
     QFile::remove(path);
-    if (rows.recordCount() == 0)
+    // A system without a part number leaves no file; it is the one written last, so the next
+    // system picked (also the one before it) writes its file again.
+    if (rows.recordCount() == 0) {
+        LastSystemIx = pick.ItemIx;
         return;
+    }
     // The part number as a whole number without separators; a part number that is not a
     // number is written as it stands.
     const QVariant value = rows.valueAt(0, 0);

@@ -335,7 +335,18 @@ void PickTest::systemFileForUnknownSystem()
     missing.ItemIx = 9;
     WriteSystemFile(missing);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(LastSystemIx, qint16(1));
+    QCOMPARE(m_boxes->count(), 0);
+    // Back to the system written before: its file comes back.
+    Pick known;
+    known.ItemIx = 1;
+    WriteSystemFile(known);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("50010\r\n"));
+    old.close();
+    // The missing system again: nothing is asked or written while it stays the one picked.
+    WriteSystemFile(missing);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(LastSystemIx, qint16(9));
     QCOMPARE(m_boxes->count(), 0);
 }
 
