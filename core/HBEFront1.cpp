@@ -451,11 +451,7 @@ void HBEFront1::ToolbarCommand(int bar, int index, const QString& key)
     if (!commands.keyNotInTree || !commands.addComponentNode)
         return;
     RemoveBackground();
-    // The window index is the number the key begins with: every leading digit counts.
-    qsizetype digits = 0;
-    while (digits < key.size() && key.at(digits).isDigit())
-        ++digits;
-    const int windowIx = key.left(digits).toInt();
+    const int windowIx = KeyWindowIx(key).value_or(-1);
     if (commands.keyNotInTree(key)) {
         commands.addComponentNode(windowIx, key);
         Picture1->update();
