@@ -169,8 +169,10 @@ struct FileBackup {
     {
         QFile file(path);
         existed = file.exists();
-        if (existed && file.open(QIODevice::ReadOnly))
+        if (existed && file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
+            kept = file.error() == QFileDevice::NoError;
+        }
     }
     void restore() const
     {
@@ -186,6 +188,7 @@ struct FileBackup {
     }
     QString path;
     bool existed = false;
+    bool kept = false; // the old bytes were read whole
     QByteArray bytes;
 };
 
@@ -365,6 +368,10 @@ bool SaveConfiguration(bool saveAs)
     }
 
     const FileBackup backup(ResolveDataPath(fileName));
+    // The earlier file goes out of the way (it is kept in the backup), so the check below sees
+    // only what the engine wrote now.
+    if (backup.kept)
+        QFile::remove(ResolveDataPath(fileName));
     const QString reply = CallEngine(QStringLiteral("BEQFGOut ") + quotedPath(fileName));
     const QString error = engineError(reply);
     if (!error.isEmpty() || !QFileInfo(ResolveDataPath(fileName)).isFile()) {

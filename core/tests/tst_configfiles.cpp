@@ -682,6 +682,17 @@ void ConfigFilesTest::failedSaveKeepsEarlierPair()
     QCOMPARE(fileBytes(path(QStringLiteral("Office.hbs"))), hbs);
     QCOMPARE(QDir(m_files->path()).entryList(QDir::Files), (QStringList{"Office.hbs", "Office.qfg"}));
     QVERIFY(!ConfigurationSaved);
+
+    // The engine writes nothing and says nothing while the earlier file is there: still a failure.
+    tap.setFilter([](const QString&, const QString& reply) { return reply; });
+    HBEFront1::instance()->mSave_Click();
+    QCOMPARE(m_boxes->count(), 3);
+    QCOMPARE(m_boxes->last().text, QStringLiteral("The configuration could not be saved to %1.\nThe engine did not write the file.")
+                                       .arg(path(QStringLiteral("Office.qfg"))));
+    QCOMPARE(fileBytes(path(QStringLiteral("Office.qfg"))), qfg);
+    QCOMPARE(fileBytes(path(QStringLiteral("Office.hbs"))), hbs);
+    QCOMPARE(QDir(m_files->path()).entryList(QDir::Files), (QStringList{"Office.hbs", "Office.qfg"}));
+    QVERIFY(!ConfigurationSaved);
 }
 
 void ConfigFilesTest::companionNotWritable()
