@@ -180,6 +180,8 @@ struct FileBackup {
             QFile::remove(path);
             return;
         }
+        if (!kept)
+            return; // bytes that could not be read cannot be put back: never write an empty file
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
