@@ -1,6 +1,7 @@
 // Start-up to the shown main frame on a large demo installation: the layout load (layout
 // database into the model cache) and the engine model load, engine in process.
 
+#include "bench/ProgramBench.h"
 #include "core/HBEFront1.h"
 #include "core/LayoutLoader.h"
 #include "core/ProgramState.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-QString binDir()
-{
-    const QString dir = qEnvironmentVariable("VANTOR_BIN_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
-}
-
 void line(const char* name, double value, const char* unit, const char* target, bool met)
 {
     std::printf("%s: %.1f %s (target: %s) %s\n", name, value, unit, target, met ? "met" : "MISSED");
@@ -48,7 +43,7 @@ struct Install {
 bool writeInstall(Install& install, int scale)
 {
     QString error;
-    if (!demo::writeDemo(install.dir.path(), scale, binDir(), &error)) {
+    if (!demo::writeDemo(install.dir.path(), scale, bench::binDir(), &error)) {
         std::fprintf(stderr, "demo: %s\n", qPrintable(error));
         return false;
     }
@@ -85,14 +80,8 @@ double layoutLoad(Install& install)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    platform::MessageBox::setHandler([](const platform::MessageBox::Request& request) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return platform::MessageBox::Ok;
-    });
-    if (com::failed(com::registerLibrary(binDir() + QStringLiteral("/libbrantauto.so")))) {
-        std::fprintf(stderr, "engine: %s\n", qPrintable(com::lastErrorText()));
+    if (!bench::prepareProgramBench())
         return 1;
-    }
 
     Install small;
     Install large;

@@ -1,6 +1,7 @@
 // The item grid of a 10,000-item class on a large demo installation, engine in process: opening
 // the window (its rows read as far as they are shown) and one pick from it with the grid open.
 
+#include "bench/ProgramBench.h"
 #include "core/HBEFront1.h"
 #include "core/ProgramState.h"
 #include "core/Startup.h"
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int Scale = 10000;
 const QString ClassName = QStringLiteral("Systems");
-
-QString binDir()
-{
-    const QString dir = qEnvironmentVariable("VANTOR_BIN_DIR");
-    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
-}
 
 void line(const char* name, double value, const char* unit, const char* target, bool met)
 {
@@ -74,17 +69,11 @@ bool findDropControl(qint16* window, qint16* control)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    platform::MessageBox::setHandler([](const platform::MessageBox::Request& request) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return platform::MessageBox::Ok;
-    });
-    if (com::failed(com::registerLibrary(binDir() + QStringLiteral("/libbrantauto.so")))) {
-        std::fprintf(stderr, "engine: %s\n", qPrintable(com::lastErrorText()));
+    if (!bench::prepareProgramBench())
         return 1;
-    }
     QTemporaryDir dir;
     QString error;
-    if (!demo::writeDemo(dir.path(), Scale, binDir(), &error)) {
+    if (!demo::writeDemo(dir.path(), Scale, bench::binDir(), &error)) {
         std::fprintf(stderr, "demo: %s\n", qPrintable(error));
         return 1;
     }
