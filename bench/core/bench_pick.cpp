@@ -39,11 +39,8 @@ QString label(int items)
 bool measure(const Scale& scale, Figures* figures)
 {
     QTemporaryDir dir;
-    QString error;
-    if (!bench::writeInstall(dir.path(), scale.items, &error) || !bench::startProgramOn(dir.path(), &error)) {
-        std::fprintf(stderr, "set-up: %s\n", qPrintable(error));
+    if (!bench::startOnInstall(dir.path(), scale.items))
         return false;
-    }
     core::HBEFront1::instance()->resize(1280, 900);
     const bench::PickRun run = bench::runVariedPicks(scale.picks, 13u + unsigned(scale.items));
     const std::vector<double> engine = bench::replayOnProgramEngine(run.sent);
@@ -85,8 +82,6 @@ bool measure(const Scale& scale, Figures* figures)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (!bench::prepareProgramBench())
-        return 1;
     const Scale scales[] = {{0, 60, 1.0}, {1000, 40, 0}, {10000, 30, 8.0}, {30000, 20, 25.0}};
     Figures figures[4];
     for (int s = 0; s < 4; ++s) {

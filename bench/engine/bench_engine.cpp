@@ -1,8 +1,10 @@
 // Engine benchmark: the commands the program really sends the engine for a pick and its refresh
 // cascade, recorded at start from the program itself (the demo catalogue with 10,000 items in
 // every priced class, a platform eliminating a third of each class; different rows and windows
-// in turn), then sent again to a fresh engine on the same model: in process, and over TCP beside
-// a bare loopback exchange of the same bytes measured in the same run.
+// in turn), then sent again to a fresh engine on the same model: in process, and over TCP in turn
+// with a bare loopback exchange of the same bytes, command by command, so that what TCP and the
+// engine's server add is the median of paired differences that a change of the machine's load
+// reaches alike.
 
 #include "bench/ProgramBench.h"
 #include "bench/program/VariedPicks.h"
@@ -137,6 +139,35 @@ private:
     std::thread thread_;
 };
 
+// The client side of the bare exchange: a command's bytes out, then as many bytes back as the
+// engine's reply to it has.
+class BareExchange {
+public:
+    explicit BareExchange(quint16 port) : fd_(connectTo(port)), buf_(65536) {}
+    ~BareExchange() { close(); }
+    void call(const QByteArray& command, qsizetype replySize)
+    {
+        sendAll(fd_, command);
+        for (qsizetype got = 0; got < replySize;) {
+            const ssize_t n = ::recv(fd_, buf_.data(), buf_.size(), 0);
+            if (n <= 0)
+                return;
+            got += n;
+        }
+    }
+    // The mirror ends when the connection does.
+    void close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    std::vector<char> buf_;
+};
+
 // A page of item lines split into pieces that fit one TCP reply; other commands as they are.
 QStringList inTcpPieces(const QStringList& commands)
 {
@@ -155,21 +186,6 @@ QStringList inTcpPieces(const QStringList& commands)
     return out;
 }
 
-// Milliseconds of each pick's commands, the engine set back to its first configuration first.
-std::vector<double> replay(const std::vector<QStringList>& sent, const std::function<void(const QString&)>& call)
-{
-    call(QStringLiteral("BEreset reset.sel"));
-    std::vector<double> times;
-    for (const QStringList& commands : sent) {
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& command : commands)
-            call(command);
-        times.push_back(bench::milliseconds(timer));
-    }
-    return times;
-}
-
 qsizetype commandCount(const std::vector<QStringList>& sent)
 {
     qsizetype n = 0;
@@ -183,14 +199,9 @@ qsizetype commandCount(const std::vector<QStringList>& sent)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (!bench::prepareProgramBench())
-        return 1;
     QTemporaryDir dir;
-    QString error;
-    if (!bench::writeInstall(dir.path(), Scale, &error) || !bench::startProgramOn(dir.path(), &error)) {
-        std::fprintf(stderr, "set-up: %s\n", qPrintable(error));
+    if (!bench::startOnInstall(dir.path(), Scale))
         return 1;
-    }
     const bench::PickRun run = bench::runVariedPicks(Picks, 7u);
     bench::stopProgram();
     const std::vector<QStringList> sent(run.sent.begin() + run.warmUp, run.sent.end());
@@ -218,8 +229,8 @@ int main(int argc, char* argv[])
 
     // In process: the picks as the program sent them, after the warm-up picks.
     const auto direct = [&](const QString& c) { local.call(c); };
-    replay(warmUp, direct);
-    const std::vector<double> inProcess = bench::counted(replay(run.sent, direct), run.warmUp);
+    bench::replay(warmUp, direct);
+    const std::vector<double> inProcess = bench::counted(bench::replay(run.sent, direct), run.warmUp);
     const double inProcessMedian = bench::median(inProcess);
     bench::reference("engine_pick_refresh_in_process_median_10000", inProcessMedian, "ms",
                      QStringLiteral("%1 commands a pick, recorded from the program's picks")
@@ -233,6 +244,7 @@ int main(int argc, char* argv[])
     served.loadModel(modelPath);
     served.call(QStringLiteral("BEQFGOut reset.sel"));
     brant::EngineServer server(served);
+    QString error;
     if (!server.listen(QStringLiteral("127.0.0.1"), 0, &error)) {
         std::fprintf(stderr, "bench_engine: %s\n", qPrintable(error));
         return 1;
@@ -243,80 +255,118 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_engine: cannot connect to the engine server\n");
         return 1;
     }
+    // The sizes of every command and reply, for the bare exchange to send and answer the same.
     std::vector<std::pair<qsizetype, qsizetype>> sizes;
-    const auto overTcp = [&](const QString& c) {
+    bench::replay(tcpSent, [&](const QString& c) {
         const QByteArray command = c.toLatin1();
         sizes.emplace_back(command.size(), client.call(command).size());
-    };
-    replay(tcpSent, overTcp);
-    sizes.clear();
-    const std::vector<double> tcp = bench::counted(replay(tcpSent, overTcp), run.warmUp);
-    const std::vector<double> pieces = bench::counted(replay(tcpSent, direct), run.warmUp);
-    std::vector<double> bare;
-    {
-        // The mirror answers the list twice over: a warm-up round, then the counted one.
-        Mirror mirror(sizes);
-        const int fd = connectTo(mirror.port());
-        std::vector<char> buf(65536);
-        size_t at = 0;
-        const auto exchange = [&](const QString& c) {
-            const qsizetype out = sizes[at++ % sizes.size()].second;
-            sendAll(fd, c.toLatin1());
-            for (qsizetype got = 0; got < out;) {
-                const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
-                if (n <= 0)
-                    return;
-                got += n;
+    });
+    const std::vector<double> pieces = bench::counted(bench::replay(tcpSent, direct), run.warmUp);
+
+    // Each command over TCP and over the bare exchange in turn, which one goes first alternating,
+    // so that a change of the machine's load reaches both alike.
+    Mirror mirror(sizes);
+    BareExchange bare(mirror.port());
+    size_t at = 0;
+    const auto bareCall = [&](const QByteArray& command) { bare.call(command, sizes[at++ % sizes.size()].second); };
+    const QByteArray reset = "BEreset reset.sel";
+    client.call(reset);
+    bareCall(reset);
+    std::vector<double> tcpMs;
+    std::vector<double> bareMs;
+    std::vector<double> addedUs;
+    std::vector<double> bareUs;
+    qsizetype countedCommands = 0;
+    for (size_t pick = 0; pick < tcpSent.size(); ++pick) {
+        qint64 tcpNs = 0;
+        qint64 bareNs = 0;
+        int k = 0;
+        for (const QString& c : tcpSent[pick]) {
+            const QByteArray command = c.toLatin1();
+            QElapsedTimer timer;
+            if (k++ % 2 == 0) {
+                timer.start();
+                client.call(command);
+                tcpNs += timer.nsecsElapsed();
+                timer.start();
+                bareCall(command);
+                bareNs += timer.nsecsElapsed();
+            } else {
+                timer.start();
+                bareCall(command);
+                bareNs += timer.nsecsElapsed();
+                timer.start();
+                client.call(command);
+                tcpNs += timer.nsecsElapsed();
             }
-        };
-        replay(tcpSent, exchange);
-        bare = bench::counted(replay(tcpSent, exchange), run.warmUp);
-        ::close(fd);
+        }
+        if (int(pick) < run.warmUp || tcpSent[pick].isEmpty())
+            continue;
+        const double n = double(tcpSent[pick].size());
+        countedCommands += tcpSent[pick].size();
+        tcpMs.push_back(double(tcpNs) / 1e6);
+        bareMs.push_back(double(bareNs) / 1e6);
+        addedUs.push_back(double(tcpNs - bareNs) / 1e3 / n);
+        bareUs.push_back(double(bareNs) / 1e3 / n);
     }
+    bare.close();
 
-    const double piecesMs = bench::median(pieces);
-    const double tcpMs = bench::median(tcp);
-    const double bareMs = bench::median(bare);
-    const double perPick = double(commandCount(std::vector<QStringList>(tcpSent.begin() + run.warmUp, tcpSent.end())))
-                           / double(sent.size());
-    const double addedUs = (tcpMs - bareMs) / perPick * 1000.0;
-    const double echoUs = bareMs / perPick * 1000.0;
-    bench::reference("engine_pick_refresh_tcp_median_10000", tcpMs, "ms",
+    const double perPick = double(countedCommands) / double(std::max<size_t>(1, tcpMs.size()));
+    const double echoUs = bench::median(bareUs);
+    bench::reference("engine_pick_refresh_tcp_median_10000", bench::median(tcpMs), "ms",
                      QStringLiteral("%1 commands a pick, item pages in pieces of %2").arg(perPick, 0, 'f', 1).arg(TcpPiece));
-    bench::reference("engine_pick_refresh_pieces_in_process_median_10000", piecesMs, "ms",
+    bench::reference("engine_pick_refresh_pieces_in_process_median_10000", bench::median(pieces), "ms",
                      QStringLiteral("the same pieces in process"));
-    bench::reference("tcp_bare_exchange_per_pick_median_10000", bareMs, "ms",
-                     QStringLiteral("the same bytes both ways over a bare loopback connection"));
+    bench::reference("tcp_bare_exchange_per_pick_median_10000", bench::median(bareMs), "ms",
+                     QStringLiteral("the same bytes both ways over a bare loopback connection, command by command in "
+                                    "turn with the engine's"));
     bench::reference("tcp_bare_exchange_per_command", echoUs, "us", QStringLiteral("the bare loopback exchange"));
-    bench::line("tcp_cost_added_per_command", addedUs, "us",
-                QStringLiteral("<= 2 x the bare exchange = %1 us").arg(2 * echoUs, 0, 'f', 1), addedUs <= 2 * echoUs);
+    bench::pairedCost("tcp_cost_added_per_command", addedUs, "us", 2 * echoUs,
+                      QStringLiteral("<= 2 x the bare exchange = %1 us; the median of the picks' paired differences")
+                          .arg(2 * echoUs, 0, 'f', 1));
 
-    // One short command and its reply beside the bare exchange of the same bytes.
+    // One short command and its reply, in turn with the bare exchange of the same bytes.
     const QByteArray shortCommand = "BEviewItemCountGet Systems";
     const qsizetype shortReply = client.call(shortCommand).size();
-    const double shortMs = bench::medianMs(300, [&] { client.call(shortCommand); });
-    double shortBareMs = 0;
+    std::vector<double> shortAddedUs;
+    std::vector<double> shortBareUs;
     {
-        Mirror mirror({{shortCommand.size(), shortReply}});
-        const int fd = connectTo(mirror.port());
-        char buf[256];
-        shortBareMs = bench::medianMs(300, [&] {
-            sendAll(fd, shortCommand);
-            for (qsizetype got = 0; got < shortReply;) {
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0)
-                    return;
-                got += n;
+        Mirror shortMirror({{shortCommand.size(), shortReply}});
+        BareExchange shortBare(shortMirror.port());
+        constexpr int WarmUp = 30;
+        for (int i = 0; i < WarmUp + 300; ++i) {
+            QElapsedTimer timer;
+            qint64 tcpNs = 0;
+            qint64 bareNs = 0;
+            if (i % 2 == 0) {
+                timer.start();
+                client.call(shortCommand);
+                tcpNs = timer.nsecsElapsed();
+                timer.start();
+                shortBare.call(shortCommand, shortReply);
+                bareNs = timer.nsecsElapsed();
+            } else {
+                timer.start();
+                shortBare.call(shortCommand, shortReply);
+                bareNs = timer.nsecsElapsed();
+                timer.start();
+                client.call(shortCommand);
+                tcpNs = timer.nsecsElapsed();
             }
-        });
-        ::close(fd);
+            if (i < WarmUp)
+                continue;
+            shortAddedUs.push_back(double(tcpNs - bareNs) / 1e3);
+            shortBareUs.push_back(double(bareNs) / 1e3);
+        }
+        shortBare.close();
     }
-    bench::reference("tcp_short_command_bare_exchange", shortBareMs * 1000.0, "us",
+    const double shortBareMedian = bench::median(shortBareUs);
+    bench::reference("tcp_short_command_bare_exchange", shortBareMedian, "us",
                      QStringLiteral("%1 bytes out, %2 back").arg(shortCommand.size()).arg(shortReply));
-    const double shortAdded = (shortMs - shortBareMs) * 1000.0;
-    bench::line("tcp_short_command_cost_added", shortAdded, "us",
-                QStringLiteral("<= 2 x the bare exchange = %1 us").arg(2000 * shortBareMs, 0, 'f', 1),
-                shortAdded <= 2000 * shortBareMs);
+    bench::pairedCost("tcp_short_command_cost_added", shortAddedUs, "us", 2 * shortBareMedian,
+                      QStringLiteral("<= 2 x the bare exchange = %1 us; the median of %2 paired differences")
+                          .arg(2 * shortBareMedian, 0, 'f', 1)
+                          .arg(shortAddedUs.size()));
     server.stop();
     return 0;
 }

@@ -55,14 +55,9 @@ bool findDropControl(qint16* window, qint16* control)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (!bench::prepareProgramBench())
-        return 1;
     QTemporaryDir dir;
-    QString error;
-    if (!bench::writeInstall(dir.path(), Scale, &error) || !bench::startProgramOn(dir.path(), &error)) {
-        std::fprintf(stderr, "set-up: %s\n", qPrintable(error));
+    if (!bench::startOnInstall(dir.path(), Scale))
         return 1;
-    }
     qint16 window = 0;
     qint16 control = 0;
     if (!findDropControl(&window, &control)) {

@@ -3,18 +3,12 @@
 #include "bench/ProgramBench.h"
 #include "core/model/EngineCommands.h"
 #include "core/model/ProgramState.h"
-#include "core/forms/Startup.h"
 #include "core/forms/frmWindow.h"
 #include "core/tests/WindowKit.h"
-#include "demo/Catalogue.h"
-#include "demo/Demo.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/PictureButton.h"
-#include "platform/profile/Profile.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTableView>
 #include <QTest>
 
@@ -87,42 +81,6 @@ bool aim(const PickPlace& place, std::mt19937& rows, QWidget** target, QPoint* p
 
 } // namespace
 
-bool writeInstall(const QString& dir, int scale, QString* error)
-{
-    demo::Catalogue cat = demo::buildCatalogue(scale);
-    if (scale > 0) {
-        const QStringList platforms = {QStringLiteral("DESK"), QStringLiteral("MINI"), QStringLiteral("TOWER")};
-        for (const QString& cls : cat.pricedClasses()) {
-            const demo::Control* c = cat.control(cls);
-            for (int i = 0; i < int(c->items.size()); ++i)
-                cat.rules << demo::Rule{demo::Rule::Excludes, QStringLiteral("Platform"), platforms[i % 3], cls,
-                                        c->items[i].name()};
-        }
-    }
-    if (!demo::writeDemo(dir, cat, binDir(), error))
-        return false;
-    return platform::writeProfileString(QStringLiteral("paths"), QStringLiteral("progress icon"), QString(),
-                                        demo::DemoLayout(dir).iniFile);
-}
-
-bool startProgramOn(const QString& dir, QString* error)
-{
-    qputenv("VANTOR_INI", QFile::encodeName(demo::DemoLayout(dir).iniFile));
-    QDir::setCurrent(dir);
-    if (!core::Main()) {
-        *error = QStringLiteral("the program did not start on %1").arg(dir);
-        return false;
-    }
-    kit::EngineTap::install();
-    settleRows();
-    return true;
-}
-
-void stopProgram()
-{
-    kit::stopProgram();
-}
-
 PickRun runVariedPicks(int count, unsigned seed)
 {
     PickRun run;
@@ -152,21 +110,7 @@ PickRun runVariedPicks(int count, unsigned seed)
 
 std::vector<double> replayOnProgramEngine(const std::vector<QStringList>& sent)
 {
-    core::CallEngine(QStringLiteral("BEreset reset.sel"));
-    std::vector<double> times;
-    for (const QStringList& commands : sent) {
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& command : commands)
-            core::CallEngine(command);
-        times.push_back(milliseconds(timer));
-    }
-    return times;
-}
-
-std::vector<double> counted(const std::vector<double>& all, int warmUp)
-{
-    return std::vector<double>(all.begin() + std::min<qsizetype>(warmUp, qsizetype(all.size())), all.end());
+    return replay(sent, [](const QString& command) { core::CallEngine(command); });
 }
 
 } // namespace bench

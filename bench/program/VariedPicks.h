@@ -13,17 +13,6 @@
 
 namespace bench {
 
-// Writes an installation into dir. scale 0: the demo as it is. Otherwise the demo catalogue with
-// `scale` items in every priced class and denser rules: each platform eliminates every third item
-// of each priced class, so a criteria pick changes the state of thousands of items spread over the
-// lists and floating them really reorders. No loading display: the pick benchmarks start the
-// program many times.
-bool writeInstall(const QString& dir, int scale, QString* error);
-
-// Starts the program on the installation in dir, the engine tapped; false with a reason.
-bool startProgramOn(const QString& dir, QString* error);
-void stopProgram();
-
 struct PickRun {
     std::vector<double> pickMs;      // the click with its pick and refresh cascade
     std::vector<double> rowsMs;      // then the grids reading and styling the rows they show
@@ -37,8 +26,5 @@ PickRun runVariedPicks(int count, unsigned seed);
 // The picks' own commands sent again, in order, to the program's engine object after setting it
 // back to the configuration it started with: milliseconds of each pick's commands.
 std::vector<double> replayOnProgramEngine(const std::vector<QStringList>& sent);
-
-// Figures of a run without its warm-up.
-std::vector<double> counted(const std::vector<double>& all, int warmUp);
 
 } // namespace bench
