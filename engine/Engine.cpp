@@ -103,7 +103,8 @@ QString existingFile(const QString& rest, const QString& base)
 }
 
 // Item lines are the bulk of most replies: numbers are appended without temporaries.
-void appendNumber(QString& out, int value)
+// Writes the number's digits (and its sign) at `at`, returning the place after them.
+QChar* writeNumber(QChar* at, int value)
 {
     char digits[12];
     int n = 0;
@@ -113,9 +114,10 @@ void appendNumber(QString& out, int value)
         v /= 10;
     } while (v);
     if (value < 0)
-        out += QLatin1Char('-');
+        *at++ = QLatin1Char('-');
     while (n)
-        out += QLatin1Char(digits[--n]);
+        *at++ = QLatin1Char(digits[--n]);
+    return at;
 }
 
 bool parseNumber(const QString& text, int* out)
@@ -599,12 +601,15 @@ QString EngineState::cmdViewProperties(const Command& cmd)
 void EngineState::appendItemLine(QString& out, int c, int item) const
 {
     const ItemRef ref{c, item};
-    appendNumber(out, item + 1);
-    out += QLatin1Char('\t');
-    appendNumber(out, config->state(ref));
-    out += QLatin1Char('\t');
-    appendNumber(out, config->quantity(ref));
-    out += QLatin1Char('\t');
+    // Number, state and quantity, each with its TAB, in one piece.
+    QChar prefix[3 * 12];
+    QChar* at = writeNumber(prefix, item + 1);
+    *at++ = QLatin1Char('\t');
+    at = writeNumber(at, config->state(ref));
+    *at++ = QLatin1Char('\t');
+    at = writeNumber(at, config->quantity(ref));
+    *at++ = QLatin1Char('\t');
+    out.append(prefix, at - prefix);
     out += model->controls[c].line(item);
     out += QLatin1Char('\n');
 }

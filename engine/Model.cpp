@@ -7,7 +7,7 @@ namespace brant {
 
 int ModelControl::findItem(const QString& itemName) const
 {
-    return itemByName.value(itemName, -1);
+    return itemByName.value(ItemName{itemName}, -1);
 }
 
 QStringView ModelControl::line(int item) const
@@ -163,6 +163,18 @@ QString cleanValue(QString value)
     return value;
 }
 
+// trimmed() without the call: a model holds a line per item and several values on each.
+inline QStringView trimView(QStringView text)
+{
+    const QChar* begin = text.begin();
+    const QChar* end = text.end();
+    while (begin < end && QChar::isSpace(begin->unicode()))
+        ++begin;
+    while (end > begin && QChar::isSpace((end - 1)->unicode()))
+        --end;
+    return QStringView(begin, end);
+}
+
 bool parseYesNo(const QString& value, bool* out)
 {
     if (value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
@@ -210,6 +222,7 @@ private:
     std::vector<PendingPlace> places_;
     std::vector<PendingRule> rules_;
     std::vector<PendingClears> clears_;
+    std::vector<QStringView> values_; // of the item line being read, kept for the next one
 };
 
 std::optional<Model> Parser::parse(const QString& text, QString* error)
@@ -226,14 +239,14 @@ std::optional<Model> Parser::parse(const QString& text, QString* error)
         at = end + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
-        const QStringView trimmed = line.trimmed();
+        const QStringView trimmed = trimView(line);
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
             continue;
         qsizetype ws = 0;
         while (ws < trimmed.size() && trimmed[ws] != QLatin1Char(' ') && trimmed[ws] != QLatin1Char('\t'))
             ++ws;
         const QStringView keyword = trimmed.first(ws);
-        const QStringView rest = trimmed.sliced(ws).trimmed();
+        const QStringView rest = trimView(trimmed.sliced(ws));
         if (keyword == QLatin1String("item")) {
             if (!itemStatement(int(n + 1), rest))
                 break;
@@ -424,15 +437,16 @@ bool Parser::itemStatement(int line, QStringView rest)
     if (c.view.empty())
         return fail(line, QStringLiteral("item before the view of control %1").arg(c.name));
     // The values are read in place where they can be: a model holds a line per item.
-    // One pass finds the bars and whether anything needs more than a view: without quotes a bar
-    // always separates.
     QStringList quoted;
-    std::vector<QStringView> values;
+    std::vector<QStringView>& values = values_;
+    values.clear();
     bool unclean = false;
     qsizetype from = 0;
-    const QChar* chars = rest.data();
+    const char16_t* chars = rest.utf16();
     for (qsizetype i = 0; i < rest.size(); ++i) {
-        const char16_t ch = chars[i].unicode();
+        const char16_t ch = chars[i];
+        if (ch > u'"' && ch != u'|')
+            continue; // most characters: nothing to do
         if (ch == u'"') {
             values.clear();
             if (!splitBars(rest.toString(), &quoted))
@@ -442,14 +456,15 @@ bool Parser::itemStatement(int line, QStringView rest)
             break;
         }
         if (ch == u'|') {
-            values.push_back(rest.sliced(from, i - from).trimmed());
+            // Without quotes a bar always separates.
+            values.push_back(trimView(rest.sliced(from, i - from)));
             from = i + 1;
         } else if (ch == u'\t' || ch == u'\r') {
             unclean = true;
         }
     }
     if (quoted.isEmpty())
-        values.push_back(rest.sliced(from).trimmed());
+        values.push_back(trimView(rest.sliced(from)));
     if (values.size() > c.view.size())
         return fail(line, QStringLiteral("item has %1 values, the view of %2 has %3")
                               .arg(values.size()).arg(c.name).arg(c.view.size()));
@@ -469,25 +484,37 @@ bool Parser::itemStatement(int line, QStringView rest)
         return fail(line, QStringLiteral("item without sName"));
     if (item.name.contains(QLatin1Char(' ')))
         return fail(line, QStringLiteral("item sName \"%1\" may not hold blanks").arg(item.name));
-    if (c.itemByName.contains(item.name))
+    const qsizetype known = c.itemByName.size();
+    int& index = c.itemByName[ItemName{item.name}];
+    if (c.itemByName.size() == known)
         return fail(line, QStringLiteral("item %1 defined twice in control %2").arg(item.name, c.name));
+    index = int(c.items.size());
     if (c.lineStart.empty())
         c.lineStart.push_back(0);
-    // Values the item leaves out are empty.
+    // The line is written in one piece: values the item leaves out are empty.
+    qsizetype length = qsizetype(c.view.size()); // the TABs between the values and the line feed
+    for (size_t i = 0; i < c.view.size(); ++i)
+        length += i >= values.size() || values[i].isEmpty() ? EmptyValue.size() : values[i].size();
+    qsizetype at = c.lines.size();
+    c.lines.resize(at + length);
+    QChar* out = c.lines.data();
+    const auto put = [&](QStringView text) {
+        std::copy(text.begin(), text.end(), out + at);
+        at += text.size();
+    };
     for (size_t i = 0; i < c.view.size(); ++i) {
         if (i)
-            c.lines += QLatin1Char('\t');
+            out[at++] = QLatin1Char('\t');
         if (i >= values.size() || values[i].isEmpty()) {
-            c.lines += EmptyValue;
+            put(EmptyValue);
             if (i < 64)
                 item.emptyValues |= quint64(1) << i;
         } else {
-            c.lines += values[i];
+            put(values[i]);
         }
     }
-    c.lines += QLatin1Char('\n');
+    out[at++] = QLatin1Char('\n');
     c.lineStart.push_back(int(c.lines.size()));
-    c.itemByName.insert(item.name, int(c.items.size()));
     c.items.push_back(std::move(item));
     item_ = int(c.items.size()) - 1;
     return true;

@@ -31,6 +31,18 @@ struct ModelItem {
     std::vector<ItemRef> excludes;      // symmetric: filled for both sides
 };
 
+// An item name as the key of a control's item index. Qt's own string hash uses the processor's
+// AES instructions, which are slow on some virtual machines; a model holds tens of thousands of
+// names, so they are hashed without.
+struct ItemName {
+    QString text;
+    bool operator==(const ItemName& other) const { return text == other.text; }
+};
+inline size_t qHash(const ItemName& name, size_t seed = 0)
+{
+    return qHashBits(name.text.constData(), size_t(name.text.size()) * sizeof(QChar), 0) ^ seed;
+}
+
 struct ViewProperty {
     QString name;
     QChar type;                         // 'N', 'f' or null for text
@@ -50,7 +62,7 @@ struct ModelControl {
     // past the end), so the items' lines need no allocation of their own.
     QString lines;
     std::vector<int> lineStart;
-    QHash<QString, int> itemByName;
+    QHash<ItemName, int> itemByName;
     int sourceLine = 0;
 
     int findItem(const QString& name) const;
