@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QPointer>
 
+#include <exception>
+#include <future>
 #include <utility>
 
 namespace core {
@@ -30,6 +32,13 @@ const QString LoadingDisplayTitle = QStringLiteral("Waitpane");
 
 // The display this program started; other instances have displays of their own.
 platform::ProcessIdentity loadingDisplay;
+
+// The engine object and its model, loaded on a thread of its own; the failure to throw where
+// start-up takes it over.
+struct EngineLoad {
+    com::AutoObject engine;
+    std::exception_ptr failure;
+};
 
 void showFailure(const StartupError& failure)
 {
@@ -46,17 +55,46 @@ bool Main(int* exitStatus)
     settings().StartDir = QDir::currentPath();
     platform::ShowHourglass();
     QPointer<HBEFront1> frame;
+    // What needs no window runs beside the building of the frame: the layout database's key
+    // set-up with the reading of the layout into the model cache, and the engine's model load.
+    // The frame's construction reads nothing of the model; each is joined where start-up first
+    // needs it, and its failure is reported there, as if it had run there.
+    std::future<void> layout;
+    std::future<EngineLoad> engine;
     try {
         ReadIniPaths();
-        LoadModelLayout();
-        ReadIniOptions();
+        layout = std::async(std::launch::async, [] { LoadModelLayout(); });
+        engine = std::async(std::launch::async, [model = settings().ModelFilePath, data = ModelDataDir()] {
+            EngineLoad load;
+            try {
+                LoadEngineModel(load.engine, model, data);
+            } catch (...) {
+                load.failure = std::current_exception();
+            }
+            return load;
+        });
         frame = new HBEFront1;
+        try {
+            layout.get();
+        } catch (...) {
+            // The frame was made only: it was never shown, and goes without its unload.
+            delete frame;
+            throw;
+        }
+        ReadIniOptions();
         InstallConfigTree(frame);
         InstallConfigurationCommands();
         SetItemGridOpener([] { frmItemGrid::OpenItemGrid(); });
         frame->MDIForm_Load();
-        OpenEngineModel();
+        EngineLoad load = engine.get();
+        model().Engine = load.engine;
+        if (load.failure)
+            std::rethrow_exception(load.failure);
     } catch (const StartupError& failure) {
+        // A layout that failed ends start-up before the engine's turn: its model load is waited
+        // for and dropped.
+        if (engine.valid())
+            engine.wait();
         // The loading display would otherwise stay up after the program has ended.
         EndDisplayApp();
         showFailure(failure);

@@ -11,6 +11,11 @@ namespace core {
 
 void OpenEngineModel()
 {
+    LoadEngineModel(model().Engine, settings().ModelFilePath, ModelDataDir());
+}
+
+void LoadEngineModel(com::AutoObject& target, const QString& modelPath, const QString& dataDir)
+{
     com::AutoObject engine;
     const com::HRESULT hr = engine.create(QString::fromLatin1(EngineProgId));
     if (com::failed(hr)) {
@@ -18,24 +23,27 @@ void OpenEngineModel()
                                .arg(QString::fromLatin1(EngineProgId), engine.errorText()),
                            platform::MessageBox::Critical, QString()};
     }
-    model().Engine = engine;
+    target = engine;
+    const auto call = [&target](const QString& command) {
+        return target.call(QStringLiteral("Call"), {com::Variant(command)}).toString();
+    };
     // The replies are not examined, but for the model load's.
-    CallEngine(QStringLiteral("unwatch compilations"));
-    CallEngine(QStringLiteral("clear"));
+    call(QStringLiteral("unwatch compilations"));
+    call(QStringLiteral("clear"));
     // A model that does not load would leave a program where nothing can be picked.
-    if (settings().ModelFilePath.isEmpty())
+    if (modelPath.isEmpty())
         throw StartupError{QStringLiteral("The model file cannot be loaded:\nNo model file is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("modelpath"))),
                            platform::MessageBox::Critical, QString()};
-    const QString loaded = CallEngine(QStringLiteral("oload ") + settings().ModelFilePath);
+    const QString loaded = call(QStringLiteral("oload ") + modelPath);
     if (loaded.startsWith(QLatin1String("Error:")))
         throw StartupError{QStringLiteral("The model file %1 cannot be loaded:\n%2\n(The model file is named by %3.)")
-                               .arg(settings().ModelFilePath, loaded.section(u'\n', 0, 0).mid(6).trimmed(),
+                               .arg(modelPath, loaded.section(u'\n', 0, 0).mid(6).trimmed(),
                                     PathSettingSource(QStringLiteral("modelpath"))),
                            platform::MessageBox::Critical, QString()};
-    CallEngine(QStringLiteral("setCurrentModel ") + FileBaseName(settings().ModelFilePath) + QStringLiteral(".XMB"));
-    CallEngine(QStringLiteral("BEruntimeInit streamout ") + ModelDataDir());
-    CallEngine(QStringLiteral("BEQFGOut reset.sel"));
+    call(QStringLiteral("setCurrentModel ") + FileBaseName(modelPath) + QStringLiteral(".XMB"));
+    call(QStringLiteral("BEruntimeInit streamout ") + dataDir);
+    call(QStringLiteral("BEQFGOut reset.sel"));
 }
 
 QString CallEngine(const QString& command)

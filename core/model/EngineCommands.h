@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace com {
+class AutoObject;
+}
+
 namespace core {
 
 using brant::EngineProgId;
@@ -11,6 +15,11 @@ using brant::EngineProgId;
 // Creates Engine from the registered automation server and loads the model. Throws StartupError
 // when the engine is not registered or cannot start.
 void OpenEngineModel();
+
+// The same into `engine` for the model file and data folder given, reading and writing nothing
+// else of the program state, so that it can run on a thread of its own: the engine object is
+// put into `engine` as soon as it is made, before the model commands are sent.
+void LoadEngineModel(com::AutoObject& engine, const QString& modelPath, const QString& dataDir);
 
 // Sends one command through the engine's Call method and returns the reply ("" without an engine
 // or when the call fails).
