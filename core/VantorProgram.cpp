@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    core::BeginStartup();
     QApplication app(argc, argv);
     core::InstallProgramCommands();
     const int code = core::RunProgram();

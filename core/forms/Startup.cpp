@@ -33,12 +33,26 @@ const QString LoadingDisplayTitle = QStringLiteral("Waitpane");
 // The display this program started; other instances have displays of their own.
 platform::ProcessIdentity loadingDisplay;
 
-// The engine object and its model, loaded on a thread of its own; the failure to throw where
-// start-up takes it over.
+// The engine object and its model, loaded on a thread of its own, and the failure to throw where
+// start-up takes them over.
 struct EngineLoad {
     com::AutoObject engine;
     std::exception_ptr failure;
 };
+
+// What BeginStartup began, for Main to take over.
+struct Begun {
+    bool begun = false;
+    std::exception_ptr failure; // of reading the settings paths
+    std::future<void> layout;
+    std::future<EngineLoad> engine;
+};
+
+Begun& begunStartup()
+{
+    static Begun begun;
+    return begun;
+}
 
 void showFailure(const StartupError& failure)
 {
@@ -48,34 +62,52 @@ void showFailure(const StartupError& failure)
 
 } // namespace
 
+void BeginStartup()
+{
+    Begun& begun = begunStartup();
+    begun = Begun();
+    begun.begun = true;
+    settings().StartDir = QDir::currentPath();
+    try {
+        ReadIniPaths();
+    } catch (...) {
+        begun.failure = std::current_exception();
+        return;
+    }
+    // What needs no window runs beside the making of the application object and the building of
+    // the frame: the layout database's key set-up with the reading of the layout into the model
+    // cache, and the engine's model load. Each is given what it reads of the settings now;
+    // nothing else reads or writes the model until it is joined.
+    begun.layout = std::async(std::launch::async, [password = LayoutDbPasswordSetting()] { LoadModelLayout(password); });
+    begun.engine = std::async(std::launch::async, [model = settings().ModelFilePath, data = ModelDataDir()] {
+        EngineLoad load;
+        try {
+            LoadEngineModel(load.engine, model, data);
+        } catch (...) {
+            load.failure = std::current_exception();
+        }
+        return load;
+    });
+}
+
 bool Main(int* exitStatus)
 {
     if (exitStatus)
         *exitStatus = 1;
-    settings().StartDir = QDir::currentPath();
+    if (!begunStartup().begun)
+        BeginStartup();
+    Begun begun = std::exchange(begunStartup(), Begun());
     platform::ShowHourglass();
     QPointer<HBEFront1> frame;
-    // What needs no window runs beside the building of the frame: the layout database's key
-    // set-up with the reading of the layout into the model cache, and the engine's model load.
-    // The frame's construction reads nothing of the model; each is joined where start-up first
-    // needs it, and its failure is reported there, as if it had run there.
-    std::future<void> layout;
-    std::future<EngineLoad> engine;
     try {
-        ReadIniPaths();
-        layout = std::async(std::launch::async, [] { LoadModelLayout(); });
-        engine = std::async(std::launch::async, [model = settings().ModelFilePath, data = ModelDataDir()] {
-            EngineLoad load;
-            try {
-                LoadEngineModel(load.engine, model, data);
-            } catch (...) {
-                load.failure = std::current_exception();
-            }
-            return load;
-        });
+        if (begun.failure)
+            std::rethrow_exception(begun.failure);
+        // The frame's construction reads nothing of the model; the layout and the engine are
+        // joined where start-up first needs them, and a failure is reported there, as if it had
+        // happened there.
         frame = new HBEFront1;
         try {
-            layout.get();
+            begun.layout.get();
         } catch (...) {
             // The frame was made only: it was never shown, and goes without its unload.
             delete frame;
@@ -86,15 +118,15 @@ bool Main(int* exitStatus)
         InstallConfigurationCommands();
         SetItemGridOpener([] { frmItemGrid::OpenItemGrid(); });
         frame->MDIForm_Load();
-        EngineLoad load = engine.get();
+        EngineLoad load = begun.engine.get();
         model().Engine = load.engine;
         if (load.failure)
             std::rethrow_exception(load.failure);
     } catch (const StartupError& failure) {
         // A layout that failed ends start-up before the engine's turn: its model load is waited
         // for and dropped.
-        if (engine.valid())
-            engine.wait();
+        if (begun.engine.valid())
+            begun.engine.wait();
         // The loading display would otherwise stay up after the program has ended.
         EndDisplayApp();
         showFailure(failure);

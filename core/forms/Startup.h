@@ -4,6 +4,12 @@
 
 namespace core {
 
+// The steps of start-up that need no application object, begun ahead of it: the start folder
+// and the settings paths read, then the loading of the layout and of the engine's model started
+// on threads of their own. `main` calls it before it makes the application object, so that they
+// run beside that too; Main begins them itself when they were not begun, and reports a failure.
+void BeginStartup();
+
 // The start-up of the main program: settings, layout, main frame, engine model, loading display.
 // True when the main frame is up and the event loop should run. False when start-up failed (the
 // message was shown and the frame, when it was loaded, unloaded; exit status 1), or when the

@@ -331,6 +331,11 @@ void loadGridColumns()
 
 void LoadModelLayout()
 {
+    LoadModelLayout(LayoutDbPasswordSetting());
+}
+
+void LoadModelLayout(const QString& password)
+{
     session().InDesignMode = IniSwitchOn(QStringLiteral("DesignMode"), QStringLiteral("N"));
 
     QString error;
@@ -339,7 +344,7 @@ void LoadModelLayout()
         throw StartupError{QStringLiteral("The layout database cannot be opened:\nNo layout database is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("DBPath"))),
                            MessageBox::Critical, QString()};
-    model().LayoutDb = platform::Database::open(settings().DbPath, mode, LayoutDbPasswordSetting(), &error);
+    model().LayoutDb = platform::Database::open(settings().DbPath, mode, password, &error);
     // An Access file fails like any file that is not ours; say what it is and how to bring it over.
     if (!model().LayoutDb && platform::Database::isAccessFile(settings().DbPath))
         throw StartupError{QStringLiteral("The layout database %1 is an Access database file. Vantor reads its own "

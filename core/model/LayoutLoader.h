@@ -8,6 +8,8 @@ namespace core {
 // A database that cannot be opened or that is not consistent throws StartupError with a message
 // naming the table, the row and what is wrong; nothing of the model is kept then.
 void LoadModelLayout();
+// The same with the database password setting read already.
+void LoadModelLayout(const QString& password);
 
 // Fills ListItems of model control ix from its product table, rows in stored order. Throws
 // StartupError ("Model Record count does not match NAME record count") when the table has fewer
