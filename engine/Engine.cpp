@@ -147,8 +147,10 @@ private:
     // The item lines of one control as the item commands answer them, NUMBER TAB STATE TAB
     // QUANTITY TAB VALUES and a line feed, one after the other and kept from one command to the
     // next: a change of the configuration rewrites the state and quantity characters of the items
-    // it moved, in place, so a page of lines is one copy.
+    // it moved, in place, so a page of lines is one copy. A control's lines are written when an
+    // item command first asks for them, so a model loads without writing them all.
     struct ItemLines {
+        bool ready = false;
         QString text;
         std::vector<int> start;   // one per item and one past the end
         std::vector<char> built;  // 1: a quantity of more digits than the line holds; built when asked
@@ -158,6 +160,8 @@ private:
     unsigned linesChanges = 0;
     void buildItemLines();
     void updateItemLines();
+    // The control's lines, up to date with the configuration.
+    const ItemLines& linesOf(int c);
     void appendLines(QString& out, int c, int first, int last) const;
 
     using Handler = QString (EngineState::*)(const Command&);
@@ -617,21 +621,28 @@ void EngineState::appendItemLine(QString& out, int c, int item) const
 void EngineState::buildItemLines()
 {
     itemLines.assign(model->controls.size(), ItemLines());
-    for (size_t c = 0; c < model->controls.size(); ++c) {
-        const ModelControl& control = model->controls[c];
-        ItemLines& lines = itemLines[c];
-        const int items = int(control.items.size());
-        lines.text.reserve(control.lines.size() + qsizetype(items) * 12);
-        lines.start.reserve(size_t(items) + 1);
-        for (int item = 0; item < items; ++item) {
-            lines.start.push_back(int(lines.text.size()));
-            appendItemLine(lines.text, int(c), item);
-        }
-        lines.start.push_back(int(lines.text.size()));
-        lines.built.assign(size_t(items), 0);
-    }
     linesTouched.clear();
     linesChanges = config->changes();
+}
+
+const EngineState::ItemLines& EngineState::linesOf(int c)
+{
+    updateItemLines();
+    ItemLines& lines = itemLines[size_t(c)];
+    if (lines.ready)
+        return lines;
+    const ModelControl& control = model->controls[size_t(c)];
+    const int items = int(control.items.size());
+    lines.text.reserve(control.lines.size() + qsizetype(items) * 12);
+    lines.start.reserve(size_t(items) + 1);
+    for (int item = 0; item < items; ++item) {
+        lines.start.push_back(int(lines.text.size()));
+        appendItemLine(lines.text, c, item);
+    }
+    lines.start.push_back(int(lines.text.size()));
+    lines.built.assign(size_t(items), 0);
+    lines.ready = true;
+    return lines;
 }
 
 void EngineState::updateItemLines()
@@ -640,6 +651,8 @@ void EngineState::updateItemLines()
         return;
     const auto write = [this](const ItemRef& ref) {
         ItemLines& lines = itemLines[size_t(ref.control)];
+        if (!lines.ready)
+            return; // written from the configuration when first asked for
         int digits = 1;
         for (int n = ref.item + 1; n >= 10; n /= 10)
             ++digits;
@@ -693,10 +706,9 @@ QString EngineState::cmdViewItems(const Command& cmd)
         count += shownInView(c, n - 1) ? 1 : 0;
     if (count > itemLimit)
         return errorReply(QStringLiteral("DDE/OLE buffer overflow"));
-    updateItemLines();
     QString out;
     if (count > 0) {
-        const std::vector<int>& start = itemLines[size_t(c)].start;
+        const std::vector<int>& start = linesOf(c).start;
         out.reserve(start[size_t(last)] - start[size_t(first) - 1] + Done.size());
         appendLines(out, c, first - 1, last - 1);
     }
@@ -751,16 +763,16 @@ QString EngineState::cmdPick(const Command& cmd)
 
 QString EngineState::cmdItemByIndex(const Command& cmd)
 {
-    updateItemLines();
     const int item = cmd.arg(1).toInt() - 1;
     QString out;
     const int c = control(cmd, 0);
-    if (itemLines[size_t(c)].built[size_t(item)]) {
+    const ItemLines& lines = linesOf(c);
+    if (lines.built[size_t(item)]) {
         appendItemLine(out, c, item);
     } else {
-        const std::vector<int>& start = itemLines[size_t(c)].start;
+        const std::vector<int>& start = lines.start;
         out.reserve(start[size_t(item) + 1] - start[size_t(item)] + Done.size());
-        out += QStringView(itemLines[size_t(c)].text).sliced(start[size_t(item)], start[size_t(item) + 1] - start[size_t(item)]);
+        out += QStringView(lines.text).sliced(start[size_t(item)], start[size_t(item) + 1] - start[size_t(item)]);
     }
     return out + Done;
 }
