@@ -1,4 +1,5 @@
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseKey.h"
 #include "platform/database/DatabaseTestHooks.h"
 
 #define SQLITE_HAS_CODEC 1
@@ -13,10 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <mutex>
+#include <utility>
 #include <unistd.h>
 
 namespace platform {
@@ -65,6 +68,38 @@ bool compactStepAllowed(CompactStep step)
 {
     const auto& hook = compactHook();
     return !hook || hook(step);
+}
+
+// The rounds of the key derivation that DatabaseKey works out as this library does (SQLCipher 3:
+// PBKDF2 with HMAC-SHA1), or 0 for a library that derives its keys otherwise.
+int ownKeyDerivationRounds(sqlite3* db)
+{
+    struct Settings {
+        QByteArray version;
+        int rounds = 0;
+    } settings;
+    const auto read = [](void* into, int columns, char** values, char**) {
+        auto* s = static_cast<Settings*>(into);
+        if (columns > 0 && values[0]) {
+            if (s->version.isNull())
+                s->version = values[0];
+            else
+                s->rounds = std::atoi(values[0]);
+        }
+        return 0;
+    };
+    if (sqlite3_exec(db, "PRAGMA cipher_version", read, &settings, nullptr) != SQLITE_OK || !settings.version.startsWith("3."))
+        return 0;
+    if (sqlite3_exec(db, "PRAGMA cipher_default_kdf_iter", read, &settings, nullptr) != SQLITE_OK)
+        return 0;
+    return settings.rounds;
+}
+
+// The next row of a statement, the cipher's instructions at their speed (DatabaseKey.h).
+int step(sqlite3_stmt* stmt)
+{
+    clearVectorUpperState();
+    return sqlite3_step(stmt);
 }
 
 QString isoText(const QDateTime& dt)
@@ -372,7 +407,7 @@ ExecResult Statement::execute(const QVariantList& params)
         return m_db->failResult(error);
     const int before = sqlite3_total_changes(m_db->m_db);
     int rc;
-    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    while ((rc = step(m_stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         const QString msg = m_db->sqliteError();
@@ -443,6 +478,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path, OpenMode mode,
     };
     const QFileInfo info(path);
     bool encrypted = !password.isEmpty();
+    QByteArray head; // of an existing file: its salt when it is encrypted
     if (create) {
         if (info.exists())
             return refuse(QStringLiteral("The database file %1 already exists").arg(path));
@@ -454,7 +490,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path, OpenMode mode,
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return refuse(QStringLiteral("The database file %1 cannot be read: %2").arg(path, f.errorString()));
-        const QByteArray head = f.read(PlainHeader.size());
+        head = f.read(PlainHeader.size());
         if (head.isEmpty())
             return refuse(QStringLiteral("%1 is not a database (the file is empty)").arg(path));
         // An unprotected database opens whatever password is given.
@@ -473,12 +509,24 @@ std::unique_ptr<Database> Database::openFile(const QString& path, OpenMode mode,
     sqlite3_extended_result_codes(raw, 0);
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
     if (encrypted) {
-        const QByteArray key = password.toUtf8();
-        if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+        QByteArray key = password.toUtf8();
+        // The key is worked out here as the library would work it out from the file's salt: most
+        // of opening the database is that work, and here it goes faster.
+        const int iterations = create ? 0 : ownKeyDerivationRounds(raw);
+        if (iterations > 0) {
+            QByteArray derived = derivedDatabaseKey(key, head, iterations);
+            if (!derived.isEmpty())
+                std::swap(key, derived);
+            forgetKey(derived);
+        }
+        const int keyed = sqlite3_key(raw, key.constData(), int(key.size()));
+        forgetKey(key);
+        if (keyed != SQLITE_OK)
             return refuse(QStringLiteral("The database %1 cannot be opened: the key was refused").arg(path));
     }
 
     // Reading the schema is what proves the key (and the file format).
+    clearVectorUpperState();
     const int check = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (check == SQLITE_NOTADB) {
         return refuse(encrypted
@@ -580,7 +628,7 @@ Recordset Database::readRows(sqlite3_stmt* stmt, QString* error)
         data->names << QString::fromUtf8(sqlite3_column_name(stmt, i));
     data->types = declaredTypes(stmt);
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    while ((rc = step(stmt)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i)
@@ -642,7 +690,7 @@ bool Database::forEachRow(const QString& sql, const std::function<bool(const Row
     const QVector<FieldType> types = declaredTypes(raw);
     const RowView row(raw, types);
     int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    while ((rc = step(raw)) == SQLITE_ROW) {
         if (!each(row))
             return true;
     }
@@ -862,6 +910,7 @@ bool Database::begin()
 
 bool Database::commit()
 {
+    clearVectorUpperState(); // the pages are written, encrypted, now
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(sqliteError());
     return true;

@@ -1,5 +1,8 @@
 #include "platform/database/Database.h"
+#include "platform/database/DatabaseKey.h"
 #include "platform/database/DatabaseTestHooks.h"
+
+#include <openssl/evp.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -105,6 +108,43 @@ private slots:
             QVERIFY(!error.contains(Password));
             QVERIFY(wrong.isEmpty() || !error.contains(wrong));
         }
+    }
+
+    // The key worked out for the library is the library's own: PBKDF2 with HMAC-SHA1 as the
+    // cryptography library computes it, and a database made with the password opens with it alone.
+    void passwordsOfEveryKindOpen_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("short") << Password;
+        QTest::newRow("one character") << QStringLiteral("k");
+        QTest::newRow("longer than a digest block") << QString(100, u'p') + QStringLiteral("!");
+        QTest::newRow("not ASCII") << QStringLiteral("Kennwort-\u00e4\u00f6\u00fc-\u20ac");
+    }
+
+    void passwordsOfEveryKindOpen()
+    {
+        QFETCH(QString, password);
+        const QByteArray utf8 = password.toUtf8();
+        for (const QByteArray& salt : {QByteArray(16, '\0'), QByteArray::fromHex("00112233445566778899aabbccddeeff")}) {
+            for (const int rounds : {1, 2, 64000}) {
+                unsigned char expected[32];
+                QVERIFY(PKCS5_PBKDF2_HMAC_SHA1(utf8.constData(), int(utf8.size()),
+                                               reinterpret_cast<const unsigned char*>(salt.constData()),
+                                               int(salt.size()), rounds, sizeof expected, expected));
+                const QByteArray hex = QByteArray(reinterpret_cast<const char*>(expected), sizeof expected).toHex().toUpper();
+                QCOMPARE(derivedDatabaseKey(utf8, salt, rounds), "x'" + hex + "'");
+            }
+        }
+        QVERIFY(derivedDatabaseKey(utf8, QByteArray(15, 'a'), 64000).isEmpty());
+
+        makeDb(password).reset();
+        QString error;
+        auto db = Database::open(m_path, OpenMode::ReadOnly, password, &error);
+        QVERIFY2(db, qPrintable(error));
+        QCOMPARE(windowNames(*db), QStringList({"System_Criteria", "Memory", "Orphan"}));
+        db.reset();
+        QVERIFY(!Database::open(m_path, OpenMode::ReadOnly, password + u'x', &error));
+        QVERIFY2(error.contains(QStringLiteral("password is not valid")), qPrintable(error));
     }
 
     void plainFileOpensWithAnyPassword()
