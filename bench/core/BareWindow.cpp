@@ -70,10 +70,12 @@ int main(int argc, char* argv[])
         auto* panel = new QLabel(window.statusBar());
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (i == 0)
+        if (i == 0) {
             window.statusBar()->addWidget(panel, 1);
-        else
+        } else {
+            panel->setFixedWidth(220);
             window.statusBar()->addPermanentWidget(panel);
+        }
     }
 
     if (const QScreen* screen = window.screen())
