@@ -16,9 +16,10 @@ using brant::EngineProgId;
 // when the engine is not registered or cannot start.
 void OpenEngineModel();
 
-// The same into `engine` for the model file and data folder given, reading and writing nothing
-// else of the program state, so that it can run on a thread of its own: the engine object is
-// put into `engine` as soon as it is made, before the model commands are sent.
+// The same into `engine` for the model file and data folder given, writing nothing of the program
+// state and reading of it only the settings file's name (for a message), so that it can run on a
+// thread of its own: the engine object is put into `engine` as soon as it is made, before the
+// model commands are sent.
 void LoadEngineModel(com::AutoObject& engine, const QString& modelPath, const QString& dataDir);
 
 // Sends one command through the engine's Call method and returns the reply ("" without an engine
