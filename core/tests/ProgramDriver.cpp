@@ -1,5 +1,7 @@
 #include "ProgramDriver.h"
 
+#include "Grabs.h"
+
 #include "core/forms/ConfigTree.h"
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
@@ -226,7 +228,7 @@ void settle()
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString path = QDir(QStringLiteral("/tmp")).filePath(name + QStringLiteral(".png"));
+    const QString path = GrabPath(name);
     widget->grab().save(path);
     return path;
 }
