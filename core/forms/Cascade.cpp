@@ -1,17 +1,45 @@
 #include "core/forms/Cascade.h"
 
 #include "core/forms/ConfigTree.h"
+#include "core/forms/ConfigurationCommands.h"
 #include "core/forms/Forms.h"
+#include "core/forms/FormsHost.h"
 #include "core/forms/FrameCommands.h"
+#include "core/forms/HBEFront1.h"
 #include "core/forms/StateDisplay.h"
 #include "core/forms/frmItemGrid.h"
-#include "core/model/EngineCommands.h"
-#include "core/model/ModelEvents.h"
-#include "core/model/PickProcessing.h"
+#include "core/model/ProgramState.h"
+#include "platform/desktop/MessageLoop.h"
 
 #include <QPointer>
 
 namespace core {
+
+namespace {
+
+void followConfiguration(const ConfigurationChange& change)
+{
+    switch (change.what) {
+    case ConfigurationChange::Pick:
+        RunPickCascade(change);
+        break;
+    case ConfigurationChange::New:
+        ShowNewConfiguration();
+        break;
+    case ConfigurationChange::ResetAll:
+        ShowResetConfiguration();
+        break;
+    case ConfigurationChange::Open:
+        ShowConfigurationTree();
+        RunOpenCascade();
+        break;
+    case ConfigurationChange::Name:
+        ShowConfigurationName();
+        break;
+    }
+}
+
+} // namespace
 
 Cascade& Cascade::instance()
 {
@@ -19,34 +47,29 @@ Cascade& Cascade::instance()
     return cascade;
 }
 
-void RunPickCascade(qint16 w, bool repick)
+void RunPickCascade(const ConfigurationChange& change)
 {
-    RefreshWindowConflicts(w);
-    if (repick)
-        RepickWantedItems();
-    RefreshItemStates();
+    Q_UNUSED(change);
     RefreshDropCaptions();
-    RefreshOptionButtons();
+    ShowOptionButtonStates();
     RefreshItemCounts();
     RefreshDropConflictIcons();
     RefreshTreeImages();
     UpdateItemGrids();
     RefreshSummaryForms();
-    FloatAvailableItems();
     RefreshOptionGrids();
-    RefreshProductCounters();
+    ShowProductCounters();
 }
 
 void RunOpenCascade()
 {
     UpdateItemGrids();
     RefreshSummaryForms();
-    FloatAvailableItems();
 }
 
 void UpdateItemGrids()
 {
-    // A grid's update may yield: one closed meanwhile is passed over.
+    // A grid's update may show a message: one closed meanwhile is passed over.
     QList<QPointer<frmItemGrid>> grids;
     for (QWidget* form : Forms::all()) {
         if (auto* grid = qobject_cast<frmItemGrid*>(form))
@@ -63,16 +86,26 @@ void RefreshSummaryForms()
     emit Cascade::instance().toolWindowsDue();
 }
 
+void ShowProductCounters()
+{
+    HBEFront1* frame = HBEFront1::instance();
+    const QStringList& texts = model().Views.ProductCounterTexts;
+    for (int i = 0; i < 3 && i < texts.size() && frame; ++i)
+        frame->SetPanelText(i + 2, texts.at(i));
+}
+
 void ConnectViews()
 {
     static bool connected = false;
     if (connected)
         return;
     connected = true;
+    InstallFormsHost();
     ModelEvents& events = modelEvents();
-    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(), &RunPickCascade);
-    QObject::connect(&events, &ModelEvents::configurationOpened, &Cascade::instance(), &RunOpenCascade);
+    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(), &followConfiguration);
     QObject::connect(&events, &ModelEvents::memoryUpgradeRequested, &Cascade::instance(), [] {
+        // The messages waiting are handled once before the launcher shows.
+        platform::YieldToMessageLoop();
         if (frameCommands().showUpgradeMemory)
             frameCommands().showUpgradeMemory();
     });

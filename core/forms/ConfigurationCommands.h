@@ -10,8 +10,14 @@ void mSave_Click();
 void mSaveAs_Click();
 void mReset_Click();
 
-// Hands the five commands to the main frame and the frame's views to the configuration's life
-// cycle; call before the frame loads.
+// Hands the five commands to the main frame; call before the frame loads.
 void InstallConfigurationCommands();
+
+// What the frame, its tree and the window form show after the configuration changed: a new
+// configuration (bare caption, empty window and tree, the secondary forms closed), Reset All
+// (empty window and tree), and a new name (the root's text and the caption).
+void ShowNewConfiguration();
+void ShowResetConfiguration();
+void ShowConfigurationName();
 
 } // namespace core

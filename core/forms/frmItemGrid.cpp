@@ -1,7 +1,5 @@
 #include "core/forms/frmItemGrid.h"
 
-#include "core/model/EngineReplies.h"
-#include "core/model/EngineCommands.h"
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
@@ -9,6 +7,7 @@
 #include "platform/desktop/Pointer.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "core/forms/frmOptionIncluded.h"
 #include "core/forms/frmProductSpecifications.h"
 #include "platform/datagrid/DataGrid.h"
@@ -54,7 +53,6 @@ constexpr int StateColumnWidth = 360;
 constexpr int DefaultColumnWidth = 1000;
 constexpr qint16 RemovedPosition = 999;
 constexpr qint16 SortMarker = 9999;
-constexpr int PageSize = 500;
 
 constexpr quint32 Red = 0x000000FF;
 
@@ -155,10 +153,10 @@ qint16 numberOf(const QVariant& value)
 
 frmItemGrid* frmItemGrid::OpenItemGrid()
 {
-    ++session().ItemGridCount;
-    session().ItemGridForms.resize(size_t(session().ItemGridCount) + 1);
+    ++formState().ItemGridCount;
+    formState().ItemGridForms.resize(size_t(formState().ItemGridCount) + 1);
     QPointer<frmItemGrid> form = new frmItemGrid(HBEFront1::instance());
-    session().ItemGridForms[size_t(session().ItemGridCount)] = form.data();
+    formState().ItemGridForms[size_t(formState().ItemGridCount)] = form.data();
     if (!form->Form_Load() || !form)
         return nullptr;
     form->show();
@@ -286,6 +284,7 @@ bool frmItemGrid::Form_Load()
     }
     SortGridColumns();
     AddColumns();
+    m_offer = OpenItemOffer(m_modelControlIx);
     RebindGrid();
     return !m_closing;
 }
@@ -505,24 +504,21 @@ bool frmItemGrid::GetAvailableItems()
     m_availableItemNos.reserve(size_t(std::max<qint16>(m_availableCount, 0)));
     m_availableStates.reserve(size_t(std::max<qint16>(m_availableCount, 0)));
     m_offerIndex.clear();
-    const ModelControl& control = model().ModelControls[size_t(m_modelControlIx)];
-    QStringView first, second;
-    for (int from = 0, to = PageSize; from <= control.ItemTotal; from = to + 1, to += PageSize) {
-        const QString reply = CallEngine(QStringLiteral("BEviewItemsGet ") + control.Name + u' ' + NumText(qint64(from))
-                                         + u' ' + NumText(qint64(to)));
-        forEachReplyLine(reply, [&](QStringView line) {
-            leadingFields(line.trimmed(), &first, &second);
-            const qint16 item = RoundToInt16(TextNum(first));
-            const qint16 state = RoundToInt16(TextNum(second));
-            if (item >= 0) {
-                if (size_t(item) >= m_offerIndex.size())
-                    m_offerIndex.resize(size_t(item) + 1, -1);
-                if (m_offerIndex[size_t(item)] < 0)
-                    m_offerIndex[size_t(item)] = int(m_availableItemNos.size());
-            }
-            m_availableItemNos.push_back(item);
-            m_availableStates.push_back(state);
-        });
+    static const ItemOffer none;
+    const ItemOffer* offer = FindItemOffer(m_offer);
+    if (!offer)
+        offer = &none;
+    for (size_t i = 0; i < offer->ItemNos.size() && i < offer->States.size(); ++i) {
+        const qint16 item = offer->ItemNos[i];
+        const qint16 state = offer->States[i];
+        if (item >= 0) {
+            if (size_t(item) >= m_offerIndex.size())
+                m_offerIndex.resize(size_t(item) + 1, -1);
+            if (m_offerIndex[size_t(item)] < 0)
+                m_offerIndex[size_t(item)] = int(m_availableItemNos.size());
+        }
+        m_availableItemNos.push_back(item);
+        m_availableStates.push_back(state);
     }
     const int entries = int(m_availableItemNos.size());
     if (entries > m_availableCount)
@@ -668,8 +664,17 @@ void frmItemGrid::RebindGrid()
 {
     if (m_closing || !validControl())
         return;
+    ReadItemOffer(m_offer);
+    showOffer();
+}
+
+void frmItemGrid::showOffer()
+{
+    if (m_closing || !validControl())
+        return;
     const ModelControl& control = model().ModelControls[size_t(m_modelControlIx)];
-    m_availableCount = EngineItemCount(control.Name);
+    const ItemOffer* offer = FindItemOffer(m_offer);
+    m_availableCount = offer ? offer->Count : qint16(0);
     UpdateFormCaption();
     if (!GetAvailableItems()) {
         closeWindow();
@@ -685,7 +690,7 @@ void frmItemGrid::RebindGrid()
 
 void frmItemGrid::UpdateGridState()
 {
-    RebindGrid();
+    showOffer();
     if (m_closing)
         return;
     if (m_pickedHere)
@@ -980,6 +985,9 @@ void frmItemGrid::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The model reads this window's offer no longer.
+    CloseItemOffer(m_offer);
+    m_offer = 0;
     // Widths the designer dragged go back into the column definitions the layout save stores.
     captureColumnWidths();
     // The pop-up of a row goes with the window; it may not be open.

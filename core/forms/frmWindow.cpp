@@ -6,11 +6,11 @@
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
 #include "core/forms/StateDisplay.h"
-#include "core/model/EngineCommands.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/CaptionFrame.h"
 #include "platform/desktop/FormMetrics.h"
@@ -234,6 +234,8 @@ frmWindow::frmWindow(QWidget* parent) : QWidget(parent)
 frmWindow::~frmWindow()
 {
     Form_Unload();
+    // Nothing of this form is shown any longer.
+    ClearShownElements();
 }
 
 void frmWindow::Form_Load()
@@ -544,17 +546,18 @@ void frmWindow::BuildWindow(qint16 WindowIx)
         BuildMessageBox(WindowIx, m);
     }
 
-    RefreshOptionButtons();
+    // The model reads what the drawn elements show, then they show it. The option buttons'
+    // states come first: their query may let the waiting messages run.
+    ReadOptionButtonStates();
     if (abandoned())
         return;
-    RefreshItemStates();
+    ReadBuiltWindow(WindowIx);
+    ShowOptionButtonStates();
     RefreshDropCaptions();
-    RefreshWindowConflicts(WindowIx);
     RefreshDropConflictIcons();
     RefreshTreeImages();
     RefreshItemCounts();
     ShowControls();
-    RefreshProductCounters();
 
     setUpdatesEnabled(true);
     update();
@@ -599,6 +602,7 @@ void frmWindow::ClearForm()
         SetTwipsLeft(grid, ParkedLeft);
     }
     lblWindowCaption->setText(QString());
+    ClearShownElements();
     DropsUsed = 0;
     ItemCountLabelsUsed = 0;
     OptionFramesUsed = 0;
@@ -671,6 +675,7 @@ void frmWindow::buildDropBox(qint16 ControlIx, const WindowControl& wc, int top,
         setBackColor(count, quint32(wc.BackColor));
         setForeColor(count, quint32(wc.ForeColor));
         setTag(count, wc.Name);
+        AddShownItemCount(wc.Name);
         SetTwipsWidth(caption, width - 700);
     }
     setBackColor(caption, quint32(wc.BackColor));
@@ -699,7 +704,7 @@ void frmWindow::buildOptionArray(qint16 ControlIx, const WindowControl& wc, int 
         putInto(label, frame);
         SetTwipsGeometry(button, QRectF(50, row + 30, 250, 250));
         // The tag is the item's pick text and state query as the engine is sent them.
-        setTag(button, wc.Name + u'\t' + NumText(qint64(item.ItemIx)));
+        setTag(button, AddShownOptionButton(ControlIx, wc.Name, item.ItemIx).Tag);
         setControlKey(button, ControlIx);
         button->setProperty(ItemIxProperty, QVariant::fromValue(item.ItemIx));
         SetTwipsGeometry(label, QRectF(360, row + 70, width - 390, 200));

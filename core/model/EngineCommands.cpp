@@ -16,7 +16,7 @@ void OpenEngineModel()
     if (com::failed(hr)) {
         throw StartupError{QStringLiteral("The configuration engine \"%1\" is not registered or cannot start.\n%2")
                                .arg(QString::fromLatin1(EngineProgId), engine.errorText()),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     }
     model().Engine = engine;
     // The replies are not examined, but for the model load's.
@@ -26,13 +26,13 @@ void OpenEngineModel()
     if (settings().ModelFilePath.isEmpty())
         throw StartupError{QStringLiteral("The model file cannot be loaded:\nNo model file is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("modelpath"))),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     const QString loaded = CallEngine(QStringLiteral("oload ") + settings().ModelFilePath);
     if (loaded.startsWith(QLatin1String("Error:")))
         throw StartupError{QStringLiteral("The model file %1 cannot be loaded:\n%2\n(The model file is named by %3.)")
                                .arg(settings().ModelFilePath, loaded.section(u'\n', 0, 0).mid(6).trimmed(),
                                     PathSettingSource(QStringLiteral("modelpath"))),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     CallEngine(QStringLiteral("setCurrentModel ") + FileBaseName(settings().ModelFilePath) + QStringLiteral(".XMB"));
     CallEngine(QStringLiteral("BEruntimeInit streamout ") + ModelDataDir());
     CallEngine(QStringLiteral("BEQFGOut reset.sel"));
@@ -61,7 +61,7 @@ void ResetEngineConfiguration()
     RefreshProductCounters();
 }
 
-void RefreshProductCounters()
+void ReadProductCounters()
 {
     if (settings().ProductCounterSource1.isEmpty()) {
         settings().ProductCounterSource1 = QStringLiteral("Motherboards_Only");
@@ -84,7 +84,13 @@ void RefreshProductCounters()
     QStringList texts;
     for (const auto& counter : counters)
         texts << counter.caption.left(16) + QStringLiteral(": ") + NumText(qint64(EngineItemCount(counter.source)));
-    emit modelEvents().productCountersChanged(texts);
+    model().Views.ProductCounterTexts = texts;
+}
+
+void RefreshProductCounters()
+{
+    ReadProductCounters();
+    emit modelEvents().productCountersChanged(model().Views.ProductCounterTexts);
 }
 
 QString ModelDataDir()

@@ -161,12 +161,12 @@ frmItemGrid* pressDrop(const QString& name)
         return nullptr;
     for (int d = 1; d <= core::frmWindow::loaded()->DropsUsed; ++d) {
         if (RoundToInt16(TextNum(form->Command_Drop[size_t(d)]->property("Tag").toString())) == c) {
-            const qint16 before = session().ItemGridCount;
+            const qint16 before = formState().ItemGridCount;
             QTest::mouseClick(form->Command_Drop[size_t(d)], Qt::LeftButton);
             settle();
-            if (session().ItemGridCount != before + 1)
+            if (formState().ItemGridCount != before + 1)
                 return nullptr;
-            return qobject_cast<frmItemGrid*>(session().ItemGridForms[size_t(session().ItemGridCount)].data());
+            return qobject_cast<frmItemGrid*>(formState().ItemGridForms[size_t(formState().ItemGridCount)].data());
         }
     }
     return nullptr;

@@ -4,12 +4,12 @@
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
-#include "core/model/EngineCommands.h"
 #include "core/model/EngineReplies.h"
 #include "core/model/LayoutLoader.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "platform/database/Database.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/FormCaption.h"
@@ -389,7 +389,7 @@ void frmFindPick::SSDBGrid1_RowLoaded(const QVariant& bookmark)
     if (name.isEmpty())
         return;
     const qint16 item = keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark));
-    const QString reply = core::CallEngine(core::ItemStateCommand(name, item));
+    const QString reply = core::ItemStateReply(name, item);
     qint16 state = 0;
     if (!core::ReadItemState(reply, &state)) {
         MessageBox::show(QStringLiteral("Unknown State : ") + core::TabField(2, reply), MessageBox::Critical,
