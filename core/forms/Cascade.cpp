@@ -1,7 +1,6 @@
 #include "core/forms/Cascade.h"
 
 #include "core/forms/ConfigTree.h"
-#include "core/forms/ConfigurationCommands.h"
 #include "core/forms/Forms.h"
 #include "core/forms/FormsHost.h"
 #include "core/forms/FrameCommands.h"
@@ -14,32 +13,6 @@
 #include <QPointer>
 
 namespace core {
-
-namespace {
-
-void followConfiguration(const ConfigurationChange& change)
-{
-    switch (change.what) {
-    case ConfigurationChange::Pick:
-        RunPickCascade(change);
-        break;
-    case ConfigurationChange::New:
-        ShowNewConfiguration();
-        break;
-    case ConfigurationChange::ResetAll:
-        ShowResetConfiguration();
-        break;
-    case ConfigurationChange::Open:
-        ShowConfigurationTree();
-        RunOpenCascade();
-        break;
-    case ConfigurationChange::Name:
-        ShowConfigurationName();
-        break;
-    }
-}
-
-} // namespace
 
 Cascade& Cascade::instance()
 {
@@ -102,7 +75,15 @@ void ConnectViews()
     connected = true;
     InstallFormsHost();
     ModelEvents& events = modelEvents();
-    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(), &followConfiguration);
+    // The life cycle's own views (the caption, the tree) follow New, Reset All, Open and Save
+    // through the configuration commands.
+    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(),
+                     [](const ConfigurationChange& change) {
+                         if (change.what == ConfigurationChange::Pick)
+                             RunPickCascade(change);
+                         else if (change.what == ConfigurationChange::Open)
+                             RunOpenCascade();
+                     });
     QObject::connect(&events, &ModelEvents::memoryUpgradeRequested, &Cascade::instance(), [] {
         // The messages waiting are handled once before the launcher shows.
         platform::YieldToMessageLoop();

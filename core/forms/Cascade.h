@@ -6,10 +6,12 @@
 
 namespace core {
 
-// The refresh cascade: once the model has changed and read what the views need
+// The refresh cascade: once a pick is made and the model has read what the views need
 // (ModelEvents::configurationChanged), every view redraws from the model, in the one order
 // RunPickCascade lists. No step asks the engine anything: the model did, in the order the
-// program sends its commands (ReadPickCascade, core/model/PickProcessing.h).
+// program sends its commands (ReadPickCascade, core/model/PickProcessing.h). After Open the
+// item grids and the tool windows follow the same way; the caption and the tree follow the
+// configuration's life cycle through the configuration commands (ConfigurationCommands.h).
 class Cascade : public QObject {
     Q_OBJECT
 public:

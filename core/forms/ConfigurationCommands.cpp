@@ -57,30 +57,35 @@ void clearWindow()
         window->ClearForm();
 }
 
-} // namespace
-
-void ShowNewConfiguration()
+void followLifeCycle(const ConfigurationChange& change)
 {
-    setFrameCaption(FrameCaption);
-    clearWindow();
-    ShowConfigurationTree();
-    UnloadSecondaryForms();
-}
-
-void ShowResetConfiguration()
-{
-    clearWindow();
-    ShowConfigurationTree();
-}
-
-void ShowConfigurationName()
-{
-    if (KeyedTree* t = tree()) {
-        if (QTreeWidgetItem* root = t->node(RootKey))
-            root->setText(0, session().RootText);
+    switch (change.what) {
+    case ConfigurationChange::New:
+        setFrameCaption(FrameCaption);
+        clearWindow();
+        ShowConfigurationTree();
+        UnloadSecondaryForms();
+        break;
+    case ConfigurationChange::ResetAll:
+        clearWindow();
+        ShowConfigurationTree();
+        break;
+    case ConfigurationChange::Open:
+        ShowConfigurationTree();
+        break;
+    case ConfigurationChange::Name:
+        if (KeyedTree* t = tree()) {
+            if (QTreeWidgetItem* root = t->node(RootKey))
+                root->setText(0, session().RootText);
+        }
+        setNamedCaption();
+        break;
+    case ConfigurationChange::Pick:
+        break;
     }
-    setNamedCaption();
 }
+
+} // namespace
 
 void mNew_Click()
 {
@@ -144,6 +149,11 @@ void InstallConfigurationCommands()
         ShowFileResult(asked);
         return asked.done;
     };
+    static bool following = false;
+    if (!following) {
+        following = true;
+        QObject::connect(&modelEvents(), &ModelEvents::configurationChanged, &modelEvents(), &followLifeCycle);
+    }
 }
 
 } // namespace core
