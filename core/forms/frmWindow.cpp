@@ -598,6 +598,11 @@ void frmWindow::ClearForm()
         grid->hide();
         SetTwipsLeft(grid, ParkedLeft);
     }
+    // The divider belongs to the priced pop-up boxes: it goes with them, also when a New or a
+    // Reset leaves the form empty.
+    lblSolutions->hide();
+    for (QWidget* line : lnProd)
+        line->hide();
     lblWindowCaption->setText(QString());
     DropsUsed = 0;
     ItemCountLabelsUsed = 0;

@@ -59,6 +59,7 @@ private slots:
     void everyTopLevelWindow();
     void picksAndConflict();
     void optionFramesCrossNoControl();
+    void newHidesTheSolutionsDivider();
 
 private:
     bool show(int buttonPosition);
@@ -212,6 +213,43 @@ void DemoWindowTest::picksAndConflict()
     QCOMPARE(m_boxes->count(), 3);
     for (const platform::MessageBox::Request& box : m_boxes->requests())
         QVERIFY2(box.text.endsWith(QLatin1String(" already added to configuration.")), qPrintable(box.text));
+}
+
+// File > New/Reset, answered No, empties the window: the divider above the priced pop-up box
+// goes with the rest, on screen as well.
+void DemoWindowTest::newHidesTheSolutionsDivider()
+{
+    HBEFront1* frame = HBEFront1::instance();
+    QVERIFY(show(0)); // System criteria: the System solution pop-up box stands below the divider
+    frmWindow* form = frmWindow::loaded();
+    QVERIFY(form->lblSolutions->isVisible());
+    QVERIFY(clickOption(QStringLiteral("Desktop")));
+    const int lineY = form->lnProd[1]->y();
+    const QColor grey = form->lnProd[1]->palette().color(QPalette::Window);
+
+    m_boxes->clear();
+    m_boxes->answer(platform::MessageBox::No);
+    frame->mNew->trigger();
+    kit::settle();
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(session().CurrentWindowIx, qint16(-1));
+    QVERIFY(!form->lblSolutions->isVisible());
+    for (QWidget* line : form->lnProd)
+        QVERIFY(!line->isVisible());
+    QCOMPARE(core::frmWindow::loaded()->DropsUsed, qint16(0));
+
+    // What the emptied form shows where the divider ran: nothing but its background.
+    const QImage shown = form->grab().toImage();
+    kit::screenshot(frame, QStringLiteral("demo-after-new"));
+    int marked = 0;
+    for (int x = 0; x < shown.width(); ++x)
+        marked += QColor(shown.pixel(x, lineY)) == grey ? 1 : 0;
+    QCOMPARE(marked, 0);
+    const QRect title = form->lblSolutions->geometry();
+    const QColor background = form->palette().color(QPalette::Window);
+    for (int y = title.top(); y <= title.bottom(); ++y)
+        for (int x = title.left(); x <= title.right(); ++x)
+            QVERIFY2(QColor(shown.pixel(x, y)) == background, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 QTEST_MAIN(DemoWindowTest)
