@@ -45,6 +45,21 @@ constexpr int ParkedLeft = 10000;
 constexpr int RowStep = 280; // twips per option-button row
 constexpr int FormLoadSize = 100000;
 
+constexpr int CountWidth = 500; // twips of the item count box as designed
+constexpr int CountIndent = 2; // pixels between the count and the box's border
+
+// The width in twips the item count box needs to show the largest count, 32767, whole in its
+// font: the designed width, or more.
+int itemCountWidth(const QLabel* count)
+{
+    const int pixels =
+        count->fontMetrics().horizontalAdvance(QStringLiteral("32767")) + 2 * count->frameWidth() + 2 * CountIndent + 1;
+    int twips = std::max(CountWidth, platform::pixelsToTwips(pixels, count));
+    while (platform::twipsToPixels(twips, count) < pixels)
+        ++twips;
+    return twips;
+}
+
 qint16 clamp16(qint64 value)
 {
     return qint16(std::clamp<qint64>(value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
@@ -346,8 +361,9 @@ void frmWindow::loadItemCountLabel()
     singleBorder(label);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setIndent(CountIndent);
     label->setFont(sansSerif(8.25, true));
-    SetTwipsGeometry(label, QRectF(0, 0, 500, 255));
+    SetTwipsGeometry(label, QRectF(0, 0, CountWidth, 255));
     label->hide();
     Label_ControlItems.push_back(label);
 }
@@ -671,12 +687,14 @@ void frmWindow::buildDropBox(qint16 ControlIx, const WindowControl& wc, int top,
         const int k = takeItemCountLabel();
         QLabel* count = Label_ControlItems[size_t(k)];
         putInto(count, box);
-        SetTwipsTop(count, 5);
-        SetTwipsLeft(count, width - 680);
+        // The box keeps its right edge and grows to the left until any count up to 32767 shows
+        // whole in its font; the caption ends where it did before the box, 15 twips short of it.
+        const int countWidth = itemCountWidth(count);
+        SetTwipsGeometry(count, QRectF(width - 180 - countWidth, 5, countWidth, 255));
         setBackColor(count, quint32(wc.BackColor));
         setForeColor(count, quint32(wc.ForeColor));
         setTag(count, wc.Name);
-        SetTwipsWidth(caption, width - 700);
+        SetTwipsWidth(caption, width - 200 - countWidth);
     }
     setBackColor(caption, quint32(wc.BackColor));
     setForeColor(caption, quint32(wc.ForeColor));

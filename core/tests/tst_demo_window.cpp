@@ -60,6 +60,7 @@ private slots:
     void picksAndConflict();
     void optionFramesCrossNoControl();
     void newHidesTheSolutionsDivider();
+    void itemCountShowsWhole();
 
 private:
     bool show(int buttonPosition);
@@ -250,6 +251,46 @@ void DemoWindowTest::newHidesTheSolutionsDivider()
     for (int y = title.top(); y <= title.bottom(); ++y)
         for (int x = title.left(); x <= title.right(); ++x)
             QVERIFY2(QColor(shown.pixel(x, y)) == background, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
+// The item count beside a priced pop-up box shows any count a class can have, up to 32767, whole
+// in its own font, and leaves the caption beside it whole too.
+void DemoWindowTest::itemCountShowsWhole()
+{
+    QVERIFY(show(2) || session().CurrentWindowIx >= 0); // Solutions: four priced pop-up boxes
+    frmWindow* form = frmWindow::loaded();
+    QVERIFY(form->ItemCountLabelsUsed > 0);
+    for (qint16 k = 1; k <= form->ItemCountLabelsUsed; ++k) {
+        QLabel* count = form->Label_ControlItems[size_t(k)];
+        QVERIFY(count->isVisible());
+        const QFontMetrics metrics = count->fontMetrics();
+        const int indent =
+            count->indent() >= 0 ? count->indent() : (count->frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0);
+        QVERIFY2(count->contentsRect().width() - indent >= metrics.horizontalAdvance(QStringLiteral("32767")),
+                 qPrintable(QStringLiteral("%1 pixels for the count").arg(count->contentsRect().width() - indent)));
+        // Its caption ends before it.
+        QWidget* box = count->parentWidget();
+        for (QLabel* caption : box->findChildren<QLabel*>(QStringLiteral("Label_ControlName")))
+            QVERIFY(caption->geometry().right() < count->x());
+
+        // On screen: the largest count's first digit stands clear of the box's left border.
+        const QString shown = count->text();
+        for (const QString& text : {QStringLiteral("10000"), QStringLiteral("32767")}) {
+            count->setText(text);
+            const QImage image = count->grab().toImage();
+            const QRgb background = image.pixel(image.width() / 2, count->frameWidth());
+            int firstInk = image.width();
+            for (int x = count->frameWidth(); x < image.width() - count->frameWidth() && firstInk == image.width(); ++x)
+                for (int y = count->frameWidth() + 1; y < image.height() - count->frameWidth() - 1; ++y)
+                    if (image.pixel(x, y) != background) {
+                        firstInk = x;
+                        break;
+                    }
+            QVERIFY2(firstInk > count->frameWidth() && firstInk < image.width(), qPrintable(text));
+        }
+        count->setText(shown);
+    }
+    kit::screenshot(form, QStringLiteral("demo-item-counts"));
 }
 
 QTEST_MAIN(DemoWindowTest)
