@@ -43,6 +43,7 @@ const QString AreaName = QStringLiteral("frmWindowArea");
 constexpr quint32 ButtonFace = 0x8000000F;
 constexpr int ParkedLeft = 10000;
 constexpr int RowStep = 280; // twips per option-button row
+constexpr int FrameBottomMargin = 60; // twips between an array's last row and its frame's bottom
 constexpr int FormLoadSize = 100000;
 
 constexpr int CountWidth = 500; // twips of the item count box as designed
@@ -630,12 +631,28 @@ void frmWindow::ClearForm()
 
 namespace {
 
-// Grids and arrays reach as far as their stored size; the step gives the width.
-int growLayoutExtent(int top, int left, const WindowControl& wc)
+// Grids and arrays reach as far as they are drawn (their stored size, an array's frame grown to
+// hold its rows); the step gives the width.
+int growLayoutExtent(int top, int left, const WindowControl& wc, int height)
 {
-    session().LayoutBottom = clamp16(std::max<qint64>(session().LayoutBottom, qint64(top) + wc.Height));
+    session().LayoutBottom = clamp16(std::max<qint64>(session().LayoutBottom, qint64(top) + height));
     session().LayoutRight = clamp16(std::max<qint64>(session().LayoutRight, qint64(left) + wc.Width));
     return wc.Width;
+}
+
+int growLayoutExtent(int top, int left, const WindowControl& wc)
+{
+    return growLayoutExtent(top, left, wc, wc.Height);
+}
+
+// The height an array's frame is drawn with: its stored height, or more when its rows need it.
+// The layout keeps an array as long as its rows fit at 290 twips a row, rounded to the nearest
+// row, while the rows are drawn 280 apart from 150 down: a frame near that limit would have its
+// bottom border run through its last row.
+int optionFrameHeight(const WindowControl& wc, int rows)
+{
+    const qint64 needed = 150 + qint64(RowStep) * std::max(rows, 0) + FrameBottomMargin;
+    return int(std::min<qint64>(std::max<qint64>(wc.Height, needed), std::numeric_limits<qint16>::max()));
 }
 
 } // namespace
@@ -706,11 +723,12 @@ void frmWindow::buildOptionArray(qint16 ControlIx, const WindowControl& wc, int 
 {
     const ModelControl& mc = model().ModelControls[size_t(wc.ModelControlIx)];
     const int f = takeOptionFrame();
-    const int width = growLayoutExtent(top, left, wc);
+    const int height = optionFrameHeight(wc, mc.ItemTotal);
+    const int width = growLayoutExtent(top, left, wc, height);
     QGroupBox* frame = Frame_Option[size_t(f)];
     setTag(frame, NumText(qint64(ControlIx)));
     setControlKey(frame, ControlIx);
-    SetTwipsGeometry(frame, QRectF(left, top, width, wc.Height));
+    SetTwipsGeometry(frame, QRectF(left, top, width, height));
     frame->setTitle(wc.Caption);
     for (int i = 0; i < mc.ItemTotal; ++i) {
         const ListItem item = size_t(i) < mc.ListItems.size() ? mc.ListItems[size_t(i)] : ListItem();

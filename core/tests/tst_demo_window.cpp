@@ -14,6 +14,7 @@
 #include "core/forms/Startup.h"
 #include "core/forms/frmWindow.h"
 #include "platform/datagrid/DataGrid.h"
+#include "platform/desktop/CaptionFrame.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/PictureButton.h"
 
@@ -119,41 +120,67 @@ void DemoWindowTest::everyTopLevelWindow()
     QCOMPARE(m_boxes->count(), 0);
 }
 
+// Every frame of every demo window holds its options: each control in it lies inside its border,
+// and no border line runs through one.
 void DemoWindowTest::optionFramesCrossNoControl()
 {
-    QVERIFY(show(0)); // System criteria: Platform, Processor and Used for are option frames
-    frmWindow* form = frmWindow::loaded();
-    QVERIFY(core::frmWindow::loaded()->OptionFramesUsed >= 3);
-    kit::screenshot(form, QStringLiteral("demo-option-frames"));
-    for (qint16 f = 1; f <= core::frmWindow::loaded()->OptionFramesUsed; ++f) {
-        QGroupBox* frame = form->Frame_Option[size_t(f)];
-        // The frame alone, without its children: the rows its border lines run along.
-        QImage image(frame->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        const QRgb background = image.pixel(frame->width() / 2, frame->height() / 2);
-        QList<int> lines;
-        for (int y = 0; y < image.height(); ++y) {
-            int marked = 0;
-            for (int x = frame->width() / 3; x < frame->width() * 2 / 3; ++x)
-                marked += image.pixel(x, y) != background ? 1 : 0;
-            if (marked > frame->width() / 4)
-                lines << y;
-        }
-        QVERIFY2(!lines.isEmpty(), qPrintable(frame->title()));
-        // The top line runs through the caption, which stands on the border.
-        const int captionHeight = frame->fontMetrics().height();
-        QVERIFY2(lines.first() > 0 && lines.first() < captionHeight, qPrintable(frame->title()));
-        for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!child->isVisible())
-                continue;
-            for (int y : lines)
-                QVERIFY2(y < child->y() || y >= child->y() + child->height(),
-                         qPrintable(QStringLiteral("%1: a line at %2 crosses %3 at %4..%5")
-                                        .arg(frame->title(), QString::number(y), child->objectName(),
-                                             QString::number(child->y()), QString::number(child->y() + child->height()))));
+    int frames = 0;
+    for (qint16 w = 0; w < model().ModelWindowCount; ++w) {
+        frmWindow::form()->BuildWindow(w);
+        kit::settle();
+        QCOMPARE(session().CurrentWindowIx, w);
+        frmWindow* form = frmWindow::loaded();
+        const QString window = model().ModelWindows[size_t(w)].Name;
+        kit::screenshot(form, QStringLiteral("demo-option-frames-%1").arg(w));
+        for (qint16 f = 1; f <= form->OptionFramesUsed; ++f, ++frames) {
+            auto* frame = qobject_cast<platform::CaptionFrame*>(form->Frame_Option[size_t(f)]);
+            QVERIFY(frame);
+            const QString name = window + QStringLiteral(" / ") + frame->title();
+            // The frame alone, without its children: the rows its border lines run along.
+            QImage image(frame->size(), QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+            const QRgb background = image.pixel(frame->width() / 2, frame->height() / 2);
+            QList<int> lines;
+            for (int y = 0; y < image.height(); ++y) {
+                int marked = 0;
+                for (int x = frame->width() / 3; x < frame->width() * 2 / 3; ++x)
+                    marked += image.pixel(x, y) != background ? 1 : 0;
+                if (marked > frame->width() / 4)
+                    lines << y;
+            }
+            QVERIFY2(!lines.isEmpty(), qPrintable(name));
+            // The top line runs through the caption, which stands on the border.
+            const int captionHeight = frame->fontMetrics().height();
+            QVERIFY2(lines.first() > 0 && lines.first() < captionHeight, qPrintable(name));
+            // Inside the border: below the top line's two pixels and above the bottom line's,
+            // within the side lines.
+            const QRect inside(2, frame->borderTop() + 2, frame->width() - 4, frame->height() - frame->borderTop() - 4);
+            QCOMPARE(lines.last(), frame->height() - 1);
+            int children = 0;
+            for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!child->isVisible())
+                    continue;
+                ++children;
+                const QString where = QStringLiteral("%1: %2 at %3,%4 %5x%6 outside %7,%8 %9x%10")
+                                          .arg(name, child->objectName())
+                                          .arg(child->x()).arg(child->y()).arg(child->width()).arg(child->height())
+                                          .arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height());
+                QVERIFY2(inside.contains(child->geometry()), qPrintable(where));
+                for (int y : lines)
+                    QVERIFY2(y < child->y() || y >= child->y() + child->height(),
+                             qPrintable(QStringLiteral("%1: a line at %2 crosses %3 at %4..%5")
+                                            .arg(name, QString::number(y), child->objectName(),
+                                                 QString::number(child->y()), QString::number(child->y() + child->height()))));
+            }
+            // A button and a label for every option of the frame's class.
+            const qint16 c = qint16(frame->property("Tag").toString().trimmed().toInt());
+            const qint16 m = model().ModelWindows[size_t(w)].Controls[size_t(c)].ModelControlIx;
+            QCOMPARE(children, 2 * model().ModelControls[size_t(m)].ItemTotal);
         }
     }
+    // Criteria's three, the cases of the boards window and the memory upgrade's.
+    QVERIFY(frames >= 5);
 }
 
 void DemoWindowTest::picksAndConflict()
