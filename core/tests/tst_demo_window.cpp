@@ -14,6 +14,7 @@
 #include "core/forms/Startup.h"
 #include "core/forms/frmWindow.h"
 #include "platform/datagrid/DataGrid.h"
+#include "platform/datagrid/ScrollBarStyle.h"
 #include "platform/desktop/CaptionFrame.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/PictureButton.h"
@@ -25,10 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTableView>
-
-#include <cmath>
 #include <QTest>
 #include <QToolBar>
 
@@ -327,25 +325,6 @@ void DemoWindowTest::itemCountShowsWhole()
     kit::screenshot(form, QStringLiteral("demo-item-counts"));
 }
 
-namespace {
-
-// Relative luminance of a colour as the contrast ratios for readable screens define it.
-double luminance(const QColor& colour)
-{
-    const auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
 // The scroll bar of an option grid whose rows do not all fit: its thumb stands out from its track.
 void DemoWindowTest::optionGridScrollBarsStandOut()
 {
@@ -356,27 +335,14 @@ void DemoWindowTest::optionGridScrollBarsStandOut()
     QScrollBar* bar = view->verticalScrollBar();
     QVERIFY(bar->isVisible());
     QVERIFY(bar->maximum() > 0);
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    if (bar->orientation() == Qt::Horizontal)
-        option.state |= QStyle::State_Horizontal;
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-    const QRect track = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar);
+    const QRect thumb = platform::ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarSlider);
+    const QRect track = platform::ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarAddPage);
     QVERIFY(thumb.height() > 4 && track.height() > 4);
     const QImage image = bar->grab().toImage();
     image.save(QStringLiteral("/tmp/demo-option-scroll-bar.png"));
     const QColor thumbColour = image.pixelColor(thumb.center());
     const QColor trackColour = image.pixelColor(track.center());
-    const double ratio = contrast(thumbColour, trackColour);
+    const double ratio = platform::contrastRatio(thumbColour, trackColour);
     QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("thumb %1 on track %2: %3 to 1")
                                           .arg(thumbColour.name(), trackColour.name())
                                           .arg(ratio, 0, 'f', 2)));

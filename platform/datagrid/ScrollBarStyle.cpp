@@ -41,6 +41,26 @@ void ScrollBarStyle::apply(QScrollBar* bar)
     bar->setStyle(style);
 }
 
+QRect ScrollBarStyle::partRect(const QScrollBar* bar, SubControl part)
+{
+    if (!bar)
+        return {};
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = SC_All;
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(CC_ScrollBar, &option, part, bar);
+}
+
 QColor ScrollBarStyle::trackColor(const QPalette& palette)
 {
     return palette.color(QPalette::Button);

@@ -20,6 +20,9 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override;
 
+    // Where a part of the bar (its thumb, the track above or below it) lies, in the bar's pixels.
+    static QRect partRect(const QScrollBar* bar, SubControl part);
+
     // The track's and the thumb's colours in a palette.
     static QColor trackColor(const QPalette& palette);
     static QColor thumbColor(const QPalette& palette);

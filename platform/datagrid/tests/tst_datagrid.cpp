@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 
@@ -890,19 +889,10 @@ void TestDataGrid::scrollBarThumbStandsOut()
     QScrollBar* bar = viewOf(f.grid)->verticalScrollBar();
     QVERIFY(bar->isVisible());
     bar->setValue(5);
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.pageStep = bar->pageStep();
-    option.singleStep = bar->singleStep();
-    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
-    const QRect below = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddPage, bar);
-    const QRect above = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, bar);
+    using platform::ScrollBarStyle;
+    const QRect thumb = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarSlider);
+    const QRect below = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarAddPage);
+    const QRect above = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarSubPage);
     QVERIFY(thumb.height() > 4);
     QVERIFY(below.height() > 2 && above.height() > 2);
     const QImage image = bar->grab().toImage();
