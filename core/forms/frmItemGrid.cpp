@@ -167,7 +167,7 @@ frmItemGrid* frmItemGrid::OpenItemGrid()
     return form.data();
 }
 
-frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
+frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmItemGrid"));
     setAttribute(Qt::WA_DeleteOnClose);

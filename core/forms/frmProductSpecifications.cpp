@@ -73,7 +73,7 @@ frmProductSpecifications* frmProductSpecifications::instance()
 }
 
 frmProductSpecifications::frmProductSpecifications(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmProductSpecifications"));
