@@ -1,6 +1,5 @@
 #include "tools/prequote/frmPreQuote.h"
 
-#include "core/model/ConfigurationFiles.h"
 #include "core/forms/Forms.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
@@ -18,6 +17,7 @@
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/MessageLoop.h"
+#include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
 #include "platform/profile/AtomicFile.h"
 #include "tools/common/ToolSupport.h"
@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 
 #include <cmath>
 #include <limits>
@@ -93,11 +92,9 @@ QString exportFolder()
 {
     if (!lastExportFolder().isEmpty() && QFileInfo(lastExportFolder()).isDir())
         return lastExportFolder();
-    if (!core::session().CompanionPath.isEmpty()) {
-        const QFileInfo configuration(QDir(core::settings().StartDir).absoluteFilePath(core::ConfigurationFileName()));
-        if (configuration.absoluteDir().exists())
-            return configuration.absolutePath();
-    }
+    const QString configuration = ConfigurationFolder();
+    if (!configuration.isEmpty() && QFileInfo(configuration).isDir())
+        return configuration;
     return core::settings().StartDir;
 }
 
@@ -224,6 +221,8 @@ void frmPreQuote::AddRowsToGrid()
     QStringList bottom(8);
     bottom << QStringLiteral("Grand Total") << core::NumText(grandTotal);
     SSDBGrid1->addItem(JoinRow(*SSDBGrid1, bottom));
+    // A long description shows whole in its column.
+    WidenColumnsToContent(SSDBGrid1);
     SSFormFX1->setSetting(6, true);
 }
 
@@ -342,15 +341,14 @@ void frmPreQuote::Print_Click()
         return;
     }
     core::SetStatusText(QStringLiteral("Printing"));
-    QPrinter device(QPrinter::HighResolution);
-    device.setDocName(QStringLiteral("PreQuote"));
-    if (!CommonDialog::showPrinter(device, CommonDialog::HidePrintToFile, this)) {
+    platform::PrintJob job(QStringLiteral("PreQuote"), ConfigurationFolder());
+    if (!job.choose(CommonDialog::HidePrintToFile, this)) {
         core::SetStatusText(QStringLiteral(" "));
         return;
     }
 
     // A failing step does not stop the rest: the printer carries on with what it can.
-    Printer printer(device);
+    Printer printer(job.device());
     printer.setFontName(QStringLiteral("Arial"));
     printer.setFontSize(14);
     printer.setFontBold(true);
@@ -377,38 +375,29 @@ void frmPreQuote::Print_Click()
     const int last = SSDBGrid1->rows() - 1;
     for (int r = 0; r < last; ++r) {
         const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r); };
-        // Start column, width, alignment and text of each field; each ends where the next starts.
-        const struct {
-            int start;
-            int width;
-            bool right;
-            QString text;
-        } fields[] = {{1, 13, false, FieldText(cell(ColManufacturer))},
-                      {16, 15, false, FieldText(cell(ColManufacturerPartNo))},
-                      {33, 10, true, FormatDigits(cell(ColPartNo), 6)},
-                      {48, 40, false, FieldText(cell(ColDescription)).left(40)},
-                      {90, 7, true, FieldText(cell(ColQuantity))},
-                      {100, 11, true, FormatDecimals(cell(ColPrice), 2)},
-                      {116, 15, true, FormatDecimals(cell(ColTotal), 2)}};
-        const int count = int(std::size(fields));
-        for (int f = 0; f < count; ++f) {
-            printer.tab(fields[f].start);
-            printer.print(Printer::field(fields[f].text, fields[f].width, fields[f].right),
-                          f + 1 < count ? fields[f + 1].start : 0);
-        }
-        printer.newLine();
+        // Start column, width, alignment and text of each field. Nothing a quote prints is lost:
+        // a longer value goes on within its field on the lines below.
+        printer.printRow({{1, 13, false, FieldText(cell(ColManufacturer))},
+                          {16, 15, false, FieldText(cell(ColManufacturerPartNo))},
+                          {33, 10, true, FormatDigits(cell(ColPartNo), 6)},
+                          {48, 40, false, FieldText(cell(ColDescription))},
+                          {90, 7, true, FieldText(cell(ColQuantity))},
+                          {100, 11, true, FormatDecimals(cell(ColPrice), 2)},
+                          {116, 15, true, FormatDecimals(cell(ColTotal), 2)}});
     }
     printer.printLine(QStringLiteral(" "));
     const QString total = QStringLiteral("Grand Total  ") + FormatDecimals(SSDBGrid1->column(ColTotal)->cellValue(last), 2).trimmed();
     printer.tab(131 - int(total.size()));
     printer.print(total);
     printer.newLine();
-    const bool printed = printer.endDoc();
+    const bool printed = job.finish(printer);
     core::SetStatusText(QStringLiteral(" "));
     if (!printed) {
-        MessageBox::show(QStringLiteral("The pre-quote could not be printed.\n") + printer.errorText(),
+        MessageBox::show(QStringLiteral("The pre-quote could not be printed.\n") + job.errorText(),
                          MessageBox::Critical, QString(), this);
+        return;
     }
+    job.tellPrinted(this);
 }
 
 QString frmPreQuote::exportText() const

@@ -13,6 +13,7 @@
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/MessageLoop.h"
+#include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
 #include "tools/common/ToolSupport.h"
 
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 
 namespace tools {
 
@@ -192,12 +192,11 @@ void frmConstraints::Print_Click()
         MessageBox::show(QStringLiteral("Nothing to print"), MessageBox::Exclamation, QString(), this);
         return;
     }
-    QPrinter device(QPrinter::HighResolution);
-    device.setDocName(QStringLiteral("Selection summary"));
-    if (!platform::CommonDialog::showPrinter(device, 0, this))
+    platform::PrintJob job(QStringLiteral("Selection summary"), ConfigurationFolder());
+    if (!job.choose(0, this))
         return;
 
-    platform::Printer printer(device);
+    platform::Printer printer(job.device());
     printer.setFontSize(14);
     printer.setFontBold(true);
     printer.setFontName(QStringLiteral("Arial"));
@@ -218,23 +217,20 @@ void frmConstraints::Print_Click()
     printer.setFontBold(false);
     printer.printLine(QStringLiteral(" "));
 
-    // Each field ends where the next one starts, so a wide value never pushes a row onto two lines.
+    // Each field ends where the next one starts; a longer value goes on within its field on the
+    // lines below, so nothing of it is lost.
     for (int r = 0; r < SSDBGrid1->rows(); ++r) {
         const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r).toString().trimmed(); };
-        printer.tab(1);
-        printer.print(platform::Printer::field(cell(ColAttribute), 40), 40);
-        printer.tab(40);
-        printer.print(platform::Printer::field(cell(ColValue), 30), 84);
-        printer.tab(84);
-        printer.print(platform::Printer::field(cell(ColComponent), 30));
-        printer.newLine();
+        printer.printRow({{1, 40, false, cell(ColAttribute)},
+                          {40, 30, false, cell(ColValue)},
+                          {84, 30, false, cell(ColComponent)}});
     }
-    if (!printer.endDoc()) {
-        MessageBox::show(QStringLiteral("The selection summary could not be printed.\n") + printer.errorText(),
+    if (!job.finish(printer)) {
+        MessageBox::show(QStringLiteral("The selection summary could not be printed.\n") + job.errorText(),
                          MessageBox::Critical, QString(), this);
         return;
     }
-    MessageBox::show(QStringLiteral("SELECTION SUMMARY printed"), MessageBox::OkOnly, QString(), this);
+    job.tellPrinted(this, QStringLiteral("SELECTION SUMMARY printed"));
 }
 
 void ShowSelectionSummary()

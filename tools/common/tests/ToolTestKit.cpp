@@ -14,11 +14,14 @@
 #include "platform/datagrid/DataGrid.h"
 #include "platform/datagrid/DataGridModel.h"
 #include "platform/desktop/CommonDialog.h"
+#include "platform/profile/AtomicFile.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace toolkit {
@@ -148,11 +151,25 @@ QString screenshot(QWidget* widget, const QString& name)
     return path;
 }
 
+DesktopScreen::DesktopScreen() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    const QString config = m_dir->filePath(QStringLiteral("screen.json"));
+    const QByteArray screens = R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    if (m_dir->isValid() && platform::writeFileAtomically(config, screens)
+        && qgetenv("QT_QPA_PLATFORM") == QByteArrayLiteral("offscreen"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=") + QFile::encodeName(config));
+}
+
+DesktopScreen::~DesktopScreen() = default;
+
 Dialogs::Dialogs()
 {
     platform::CommonDialog::Handler handler;
     handler.print = [this](const platform::CommonDialog::PrintRequest& request) {
         m_printFlags << request.flags;
+        if (m_asOffered)
+            return true;
         if (m_pdf.isEmpty())
             return false;
         request.printer->setOutputFormat(QPrinter::PdfFormat);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class DemoInstall;
+class QTemporaryDir;
 class QWidget;
 
 namespace platform {
@@ -62,9 +63,23 @@ void settle();
 // A PNG of a widget under /tmp, for looking at.
 QString screenshot(QWidget* widget, const QString& name);
 
+// Before the application object exists: the offscreen platform gets one screen of a desktop's
+// size (1920 x 1080 at 96 dpi) instead of its small default, so a window can grow as it would on
+// a user's screen. Lives as long as the application.
+class DesktopScreen {
+public:
+    DesktopScreen();
+    ~DesktopScreen();
+    DesktopScreen(const DesktopScreen&) = delete;
+    DesktopScreen& operator=(const DesktopScreen&) = delete;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
 // The common dialogs, answered while this lives. The print dialog prints into the PDF file named
-// last (or is cancelled when none is named); a file dialog answers the next scripted path, or is
-// cancelled when none is left.
+// last, or where it was offered to print (printAsOffered), or is cancelled when neither was
+// asked for; a file dialog answers the next scripted path, or is cancelled when none is left.
 class Dialogs {
 public:
     Dialogs();
@@ -72,8 +87,9 @@ public:
     Dialogs(const Dialogs&) = delete;
     Dialogs& operator=(const Dialogs&) = delete;
 
-    void printTo(const QString& pdfPath) { m_pdf = pdfPath; }
-    void cancelPrint() { m_pdf.clear(); }
+    void printTo(const QString& pdfPath) { m_pdf = pdfPath; m_asOffered = false; }
+    void printAsOffered() { m_pdf.clear(); m_asOffered = true; }
+    void cancelPrint() { m_pdf.clear(); m_asOffered = false; }
     void answerFile(const QString& path) { m_files << path; }
 
     int printDialogs() const { return m_printFlags.size(); }
@@ -82,6 +98,7 @@ public:
 
 private:
     QString m_pdf;
+    bool m_asOffered = false;
     QStringList m_files;
     QList<unsigned> m_printFlags;
     QList<platform::CommonDialog::FileRequest> m_fileRequests;
