@@ -44,6 +44,8 @@ namespace {
 constexpr int DesignLeft = 2655, DesignTop = 1470, DesignWidth = 8325, DesignHeight = 2400;
 constexpr int ColWindowIx = 0, ColControlIx = 1, ColItemIx = 2, ColState = 3, ColPartNo = 5, ColPrice = 9;
 const QString Title = QStringLiteral("Find Part No");
+// The found rows the window grows to show after a search.
+constexpr int ShownRows = 15;
 
 // A searched class: a priced product class (its selection type does not sort above two blanks)
 // with a name.
@@ -370,6 +372,9 @@ void frmFindPick::endSearch(int found)
 {
     m_searching = false;
     m_runningTotal += found;
+    // Every column shows whole and up to about fifteen rows show, as far as the screen allows.
+    WidenColumnsToContent(SSDBGrid1);
+    GrowToGrid(this, SSDBGrid1, ShownRows);
     SSDBGrid1->setRedraw(true);
     platform::RestorePointer();
     SSFormFX1->setCaption(Title + QStringLiteral("   Found Items: ") + core::NumText(qint64(found))
