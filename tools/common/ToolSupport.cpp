@@ -164,6 +164,11 @@ QString FormatDigits(const QVariant& value, int digits)
     return number < 0 && hasNonZeroDigit(text) ? u'-' + text : text;
 }
 
+qint16 KeyOf(const QVariant& cell)
+{
+    return core::RoundToInt16(core::TextNum(cell.toString()));
+}
+
 QString JoinRow(const platform::DataGrid& grid, const QStringList& fields)
 {
     const QString separator = grid.fieldSeparator();

@@ -39,6 +39,9 @@ QString FormatDecimals(const QVariant& value, int decimals);
 // any other value as it stands.
 QString FormatDigits(const QVariant& value, int digits);
 
+// A key cell of a row (a number in NumText form) as the index it holds.
+qint16 KeyOf(const QVariant& cell);
+
 // The text of an add-item row: the fields joined by the grid's field separator. A field that
 // holds the separator is wrapped in the grid's field delimiter, so it stays one field.
 QString JoinRow(const platform::DataGrid& grid, const QStringList& fields);

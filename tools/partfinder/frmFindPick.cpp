@@ -73,11 +73,6 @@ QVariant searchNumber(const QString& text)
     return QVariant(number);
 }
 
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
-}
-
 // The name of window control c on window w; empty when they name none.
 QString windowControlName(qint16 w, qint16 c)
 {
@@ -348,14 +343,14 @@ void frmFindPick::RefreshPrices()
     // Moving through the rows asks the engine nothing; the repaint at the end does.
     m_buildingGrid = true;
     for (int r = 0; r < SSDBGrid1->rows(); ++r) {
-        const QString name = windowControlName(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(r)),
-                                               keyOf(SSDBGrid1->column(ColControlIx)->cellValue(r)));
+        const QString name = windowControlName(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(r)),
+                                               KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(r)));
         if (name.isEmpty() || !core::model().LayoutDb->checkTable(name))
             continue;
         const platform::Recordset price = core::model().LayoutDb->query(
             QStringLiteral("SELECT Your_Cost FROM ") + platform::Database::quoteIdentifier(name)
                 + QStringLiteral(" WHERE Item_index = ?"),
-            {qlonglong(keyOf(SSDBGrid1->column(ColItemIx)->cellValue(r)))});
+            {qlonglong(KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(r)))});
         if (!price.isValid() || price.recordCount() == 0)
             continue;
         SSDBGrid1->setRow(r);
@@ -389,11 +384,11 @@ void frmFindPick::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
     if (m_buildingGrid)
         return;
-    const QString name = windowControlName(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
-                                           keyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)));
+    const QString name = windowControlName(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
+                                           KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)));
     if (name.isEmpty())
         return;
-    const qint16 item = keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark));
+    const qint16 item = KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark));
     const QString reply = core::CallEngine(core::ItemStateCommand(name, item));
     qint16 state = 0;
     if (!core::ReadItemState(reply, &state)) {
@@ -423,9 +418,9 @@ void frmFindPick::SSDBGrid1_BtnClick()
 {
     if (m_searching || SSDBGrid1->row() < 0)
         return;
-    const qint16 w = keyOf(SSDBGrid1->column(ColWindowIx)->value());
-    const qint16 c = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const qint16 item = keyOf(SSDBGrid1->column(ColItemIx)->value());
+    const qint16 w = KeyOf(SSDBGrid1->column(ColWindowIx)->value());
+    const qint16 c = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const qint16 item = KeyOf(SSDBGrid1->column(ColItemIx)->value());
     const double number = core::TextNum(SSDBGrid1->column(ColPartNo)->value().toString());
     const qint64 partNo = std::clamp<qint64>(core::RoundHalfEven(number), std::numeric_limits<qint32>::min(),
                                              std::numeric_limits<qint32>::max());

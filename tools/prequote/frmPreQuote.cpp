@@ -4,7 +4,6 @@
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/model/LayoutLoader.h"
-#include "core/forms/LookByState.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
@@ -20,6 +19,7 @@
 #include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
 #include "platform/profile/AtomicFile.h"
+#include "tools/common/PickList.h"
 #include "tools/common/ToolSupport.h"
 
 #include <QAction>
@@ -50,11 +50,6 @@ constexpr quint32 Silver = 0x00C0C0C0;
 bool isPriced(const core::ModelControl& control)
 {
     return control.SelectionType.compare(QLatin1String("  ")) <= 0;
-}
-
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
 }
 
 // The pick a row names through its two keys, or null when they no longer name one.
@@ -127,8 +122,7 @@ frmPreQuote::~frmPreQuote() = default;
 
 void frmPreQuote::makeStyleSets()
 {
-    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
-    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    AddPickStyleSets(SSDBGrid1);
     platform::StyleSet& bottom = SSDBGrid1->addStyleSet(QStringLiteral("Bottom"));
     bottom.backColor = Silver;
     bottom.font = FormFont(true);
@@ -138,35 +132,19 @@ void frmPreQuote::makeStyleSets()
 
 void frmPreQuote::addColumns()
 {
-    const struct {
-        const char* name;
-        const char* caption;
-        int width;
-        bool visible;
-        int alignment;
-        const char* format;
-    } columns[] = {{"ControlIx", "ControlIx", 3200, false, DataGridColumn::AlignLeft, ""},
-                   {"ItemIx", "ItemIx", 3200, false, DataGridColumn::AlignLeft, ""},
-                   {"State", "", 635, true, DataGridColumn::AlignLeft, ""},
-                   {"Manufacturer ", "Manufacturer ", 2752, true, DataGridColumn::AlignLeft, ""},
-                   {"Manufacturer part no", "Manufacturer part no", 3545, true, DataGridColumn::AlignLeft, ""},
-                   {"HB part no", "HB part no", 2090, true, DataGridColumn::AlignLeft, ""},
-                   {"Description", "Description", 3200, true, DataGridColumn::AlignLeft, ""},
-                   // Shown as held, so that 2.5 reads 2.5 as the line total and the export use it.
-                   {"Quantity", "Qty", 873, true, DataGridColumn::AlignRight, ""},
-                   {"Price", "Price", 1984, true, DataGridColumn::AlignRight, "currency"},
-                   {"Total", "Total", 1799, true, DataGridColumn::AlignRight, "currency"}};
-    for (const auto& each : columns) {
-        DataGridColumn* column = SSDBGrid1->addColumn();
-        column->setName(QString::fromLatin1(each.name));
-        column->setCaption(QString::fromLatin1(each.caption));
-        column->setWidth(each.width);
-        column->setVisible(each.visible);
-        column->setAlignment(each.alignment);
-        column->setNumberFormat(QString::fromLatin1(each.format));
-        column->setLocked(true);
-    }
-    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+    AddPickListColumns(SSDBGrid1,
+                       {{"ControlIx", "ControlIx", 3200, false},
+                        {"ItemIx", "ItemIx", 3200, false},
+                        {"State", "", 635, true},
+                        {"Manufacturer ", "Manufacturer ", 2752, true},
+                        {"Manufacturer part no", "Manufacturer part no", 3545, true},
+                        {"HB part no", "HB part no", 2090, true},
+                        {"Description", "Description", 3200, true},
+                        // Shown as held, so that 2.5 reads 2.5 as the line total and the export use it.
+                        {"Quantity", "Qty", 873, true, DataGridColumn::AlignRight},
+                        {"Price", "Price", 1984, true, DataGridColumn::AlignRight, "currency"},
+                        {"Total", "Total", 1799, true, DataGridColumn::AlignRight, "currency"}},
+                       ColState);
     SSDBGrid1->column(ColQuantity)->setLocked(false);
 }
 
@@ -260,8 +238,8 @@ void frmPreQuote::SSDBGrid1_KeyPress(int keyAscii)
     const double value = NumberOf(active);
     SSDBGrid1->column(ColQuantity)->setValue(core::NumText(value));
 
-    core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColControlIx)->value()),
-                               keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    core::Pick* pick = rowPick(KeyOf(SSDBGrid1->column(ColControlIx)->value()),
+                               KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick) {
         MessageBox::show(QStringLiteral("The item of this row is no longer in the configuration."),
                          MessageBox::Critical, QString(), this);
@@ -291,11 +269,9 @@ void frmPreQuote::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
     const QVariant controlIx = SSDBGrid1->column(ColControlIx)->cellValue(bookmark);
     if (IsNumericValue(controlIx)) {
-        const core::Pick* pick = rowPick(keyOf(controlIx), keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
-        if (!pick)
-            return;
-        const bool conflict = pick->State >= 5 && pick->State <= 7;
-        SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+        const core::Pick* pick = rowPick(KeyOf(controlIx), KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+        if (pick)
+            ShowPickState(SSDBGrid1, ColState, *pick);
         return;
     }
     if (SSDBGrid1->rowOfBookmark(bookmark) != SSDBGrid1->rows() - 1)
@@ -310,13 +286,12 @@ void frmPreQuote::SSDBGrid1_BtnClick()
     const int row = SSDBGrid1->row();
     if (row < 0 || SSDBGrid1->rows() == row + 1)
         return;
-    const qint16 m = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const core::Pick* pick = rowPick(m, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    const qint16 m = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(m, KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick)
         return;
     const qint16 item = pick->ItemIx;
     const QString name = core::model().ModelControls[size_t(m)].Name;
-    QPointer<frmPreQuote> alive(this);
     // No second pick meanwhile.
     if (core::PickOrBuildRunning())
         return;
@@ -326,12 +301,7 @@ void frmPreQuote::SSDBGrid1_BtnClick()
         MessageBox::show(QStringLiteral("Error! Control name not found :") + name, MessageBox::OkOnly, QString(), this);
         return;
     }
-    // The engine gets the same pick again; the model cache withdraws the user's wish, and the
-    // refresh that follows refills this list.
-    if (!core::MakePick(w, c, item, QStringLiteral(" ")))
-        return;
-    if (alive)
-        SSFormFX1->setSetting(6, true);
+    PickAgain(w, c, item, SSFormFX1);
 }
 
 void frmPreQuote::Print_Click()

@@ -3,8 +3,6 @@
 #include "core/forms/Forms.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
-#include "core/forms/LookByState.h"
-#include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
 #include "platform/datagrid/DataGrid.h"
@@ -15,6 +13,7 @@
 #include "platform/desktop/MessageLoop.h"
 #include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
+#include "tools/common/PickList.h"
 #include "tools/common/ToolSupport.h"
 
 #include <QAction>
@@ -25,7 +24,6 @@
 namespace tools {
 
 using platform::DataGrid;
-using platform::DataGridColumn;
 using platform::MessageBox;
 using platform::twipsToPixels;
 
@@ -52,11 +50,6 @@ const core::Pick* rowPick(qint16 w, qint16 c, qint16 position)
     return &control.Picks[size_t(position)];
 }
 
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
-}
-
 // A criteria control: its selection type sorts above two blanks ("SS", "MO", "MA").
 bool isCriteria(const core::WindowControl& control)
 {
@@ -78,8 +71,7 @@ frmConstraints::frmConstraints(QWidget* parent) : ToolWindow(parent, 700)
     Print = addMenuCommand(QStringLiteral("Print"));
     connect(Print, &QAction::triggered, this, &frmConstraints::Print_Click);
 
-    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
-    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    AddPickStyleSets(SSDBGrid1);
     addColumns();
     connect(SSDBGrid1, &DataGrid::rowLoaded, this, &frmConstraints::SSDBGrid1_RowLoaded);
     connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
@@ -91,24 +83,15 @@ frmConstraints::~frmConstraints() = default;
 
 void frmConstraints::addColumns()
 {
-    const struct {
-        const char* name;
-        const char* caption;
-        int width;
-        bool visible;
-    } columns[] = {{"WindowIx", "WindowIx", 3200, false},         {"ControlIx", "ControlIx", 3200, false},
-                   {"ItemIx", "ItemIx", 3200, false},             {"State", "", 635, true},
-                   {"Attribute", "Attribute", 4101, true},        {"Selected Value", "Selected Value", 4524, true},
-                   {"Component", "Component", 3545, true}};
-    for (const auto& each : columns) {
-        DataGridColumn* column = SSDBGrid1->addColumn();
-        column->setName(QString::fromLatin1(each.name));
-        column->setCaption(QString::fromLatin1(each.caption));
-        column->setWidth(each.width);
-        column->setVisible(each.visible);
-        column->setLocked(true);
-    }
-    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+    AddPickListColumns(SSDBGrid1,
+                       {{"WindowIx", "WindowIx", 3200, false},
+                        {"ControlIx", "ControlIx", 3200, false},
+                        {"ItemIx", "ItemIx", 3200, false},
+                        {"State", "", 635, true},
+                        {"Attribute", "Attribute", 4101, true},
+                        {"Selected Value", "Selected Value", 4524, true},
+                        {"Component", "Component", 3545, true}},
+                       ColState);
 }
 
 void frmConstraints::Form_Load()
@@ -158,32 +141,23 @@ void frmConstraints::AddRowsToGrid()
 
 void frmConstraints::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
-    const core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
-                                     keyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)),
-                                     keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
-    if (!pick)
-        return;
-    const bool conflict = pick->State >= 5 && pick->State <= 7;
-    SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+    const core::Pick* pick = rowPick(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
+                                     KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)),
+                                     KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+    if (pick)
+        ShowPickState(SSDBGrid1, ColState, *pick);
 }
 
 void frmConstraints::SSDBGrid1_BtnClick()
 {
     if (SSDBGrid1->row() < 0)
         return;
-    const qint16 w = keyOf(SSDBGrid1->column(ColWindowIx)->value());
-    const qint16 c = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const core::Pick* pick = rowPick(w, c, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    const qint16 w = KeyOf(SSDBGrid1->column(ColWindowIx)->value());
+    const qint16 c = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(w, c, KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick)
         return;
-    const qint16 item = pick->ItemIx;
-    QPointer<frmConstraints> alive(this);
-    // The engine gets the same pick again; the model cache withdraws the user's wish, and the
-    // refresh that follows refills this list.
-    if (!core::MakePick(w, c, item, QStringLiteral(" ")))
-        return;
-    if (alive)
-        SSFormFX1->setSetting(6, true);
+    PickAgain(w, c, pick->ItemIx, SSFormFX1);
 }
 
 void frmConstraints::Print_Click()
