@@ -165,7 +165,6 @@ private:
 
 void PartFinderTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installPartFinderCommands();

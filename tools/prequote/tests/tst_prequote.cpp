@@ -144,7 +144,6 @@ private:
 
 void PreQuoteTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installPreQuoteCommands();
@@ -409,8 +408,7 @@ void PreQuoteTest::printsFixedColumns()
     QCOMPARE(m_dialogs->printFlags(), QList<unsigned>{platform::CommonDialog::HidePrintToFile});
     QCOMPARE(core::HBEFront1::instance()->PanelText(1), QStringLiteral(" "));
     QCOMPARE(m_boxes->count(), 0);
-    QFile::remove(QDir::tempPath() + QStringLiteral("/vantor-prequote.pdf"));
-    QFile::copy(pdf, QDir::tempPath() + QStringLiteral("/vantor-prequote.pdf")); // for looking at
+    QVERIFY(!toolkit::keepForLooking(pdf, QStringLiteral("prequote.pdf")).isEmpty());
 
     const QList<pdftext::Word> words = pdftext::words(pdf);
     const pdftext::Word* title = wordAt(words, QStringLiteral("PreQuote"));

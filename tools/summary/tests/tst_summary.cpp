@@ -124,7 +124,6 @@ private:
 
 void SummaryTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installSelectionSummaryCommands();
@@ -292,8 +291,7 @@ void SummaryTest::printsTheListInColumns()
     QCOMPARE(m_boxes->last().text, QStringLiteral("SELECTION SUMMARY printed"));
     QCOMPARE(m_boxes->last().icon, 0);
 
-    QFile::remove(QDir::tempPath() + QStringLiteral("/vantor-summary.pdf"));
-    QFile::copy(pdf, QDir::tempPath() + QStringLiteral("/vantor-summary.pdf")); // for looking at
+    QVERIFY(!toolkit::keepForLooking(pdf, QStringLiteral("summary.pdf")).isEmpty());
     const QStringList lines = pdftext::lines(pdf);
     QVERIFY(lines.size() >= 5);
     QCOMPARE(lines[0].trimmed(), QStringLiteral("SELECTION SUMMARY"));
