@@ -501,6 +501,24 @@ void PreQuoteTest::printsWithoutPrinter()
     QVERIFY2(m_boxes->last().text.contains(second), qPrintable(m_boxes->last().text));
     // Nothing of it went to the folder the program started in.
     QVERIFY(!QFile::exists(QDir(core::settings().StartDir).filePath(QStringLiteral("PreQuote.pdf"))));
+
+    // The user prints again while the message is up, and closes the window at the next message:
+    // each print has a file of its own, and the window goes.
+    int shown = 0;
+    const MessageBox::Handler previous = MessageBox::setHandler([&](const MessageBox::Request&) {
+        if (++shown == 1)
+            form->Print->trigger();
+        else
+            form->close();
+        return MessageBox::Ok;
+    });
+    form->Print->trigger();
+    MessageBox::setHandler(previous);
+    QCOMPARE(shown, 2);
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("PreQuote 3.pdf"))));
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("PreQuote 4.pdf"))));
+    toolkit::settle();
+    QVERIFY(!prequote());
 }
 
 void PreQuoteTest::printCancelled()
