@@ -18,13 +18,7 @@ constexpr int UnionKind = 9, CrosstabKind = 6;
 
 QueryDefRow row(int attribute, int flag, const QString& name1, const QString& name2, const QString& expression)
 {
-    QueryDefRow r;
-    r.attribute = attribute;
-    r.flag = flag;
-    r.name1 = name1;
-    r.name2 = name2;
-    r.expression = expression;
-    return r;
+    return QueryDefRow{attribute, flag, name1, name2, expression};
 }
 
 // The two halves of a union, as Access keeps them: table rows holding SELECT text.
