@@ -148,6 +148,8 @@ bool findLongValueRow(MdbHandle* mdb, quint32 pageRow, const unsigned char** byt
 bool readLongValue(MdbHandle* mdb, const unsigned char* field, int fieldSize, QByteArray* out, QString* why)
 {
     out->clear();
+    if (fieldSize == 0)  // an empty value, not Null, may be stored with no header at all
+        return true;
     if (fieldSize < MDB_MEMO_OVERHEAD) {
         *why = QStringLiteral("its long value is cut short in the row");
         return false;
