@@ -450,8 +450,8 @@ bool CTesselMCtrl::LoadModel(const com::Variant& pathArg, std::int16_t modelType
             op.HandleReplyLines(lines);
             if (calledOff())
                 status = 3;
-            else
-                BuildWindows(lines);
+            else if (!BuildWindows(lines))
+                status = WindowListCutStatus;
         }
         if (iStatus)
             *iStatus = status;
@@ -603,9 +603,16 @@ void CTesselMCtrl::RetireWindows()
     retired.clear();
 }
 
-void CTesselMCtrl::BuildWindows(CReplyLines& lines)
+bool CTesselMCtrl::BuildWindows(CReplyLines& lines)
 {
     RetireWindows();
+    // A list without its closing line lost windows at its end, perhaps half a line: none is
+    // taken from it. Unconnected, every reply is empty and there is nothing to be cut.
+    if (EngineLink && EngineLink->GetMode() != CEngineLink::NotConnected && !lines.HadClosingLine()) {
+        std::int16_t enableDefault = -1;
+        FireDoError(WindowListCut, enableDefault);
+        return false;
+    }
     const std::int32_t n = lines.GetDataLineCount();
     bool more = lines.MoveFirst();
     for (std::int32_t i = 0; i < n && more; ++i, more = lines.MoveNext()) {
@@ -615,6 +622,7 @@ void CTesselMCtrl::BuildWindows(CReplyLines& lines)
         w->SetPosition(std::int16_t(m_WindowList.size()));
         m_WindowList.push_back(std::move(w));
     }
+    return true;
 }
 
 // --- navigation ---
@@ -787,9 +795,9 @@ std::int32_t CTesselMCtrl::SelectItemWithQty(std::int16_t windowIndex, std::int1
     auto modelGone = [&] { return generation != m_ModelGeneration; };
     // The engine's own number of the item: it differs from the position when the engine
     // left items out of the list it gave.
-    CReplyLines pick(SendEngineCommand("BEinsPickByIndex", m_CurrentControl->GetName() + " "
-                                                               + std::to_string(m_CurrentItem->GetNumber()) + " "
-                                                               + std::to_string(qty)));
+    const std::int32_t picked = m_CurrentItem->GetNumber();
+    CReplyLines pick(SendEngineCommand("BEinsPickByIndex", m_CurrentControl->GetName() + " " + std::to_string(picked)
+                                                               + " " + std::to_string(qty)));
     op.HandleReplyLines(pick);
     if (modelGone())
         return -1;
@@ -819,7 +827,9 @@ std::int32_t CTesselMCtrl::SelectItemWithQty(std::int16_t windowIndex, std::int1
         w->FlagControlsForRefresh();
     const std::int32_t result = ConflictCount();
     LoadControl(controlIndex);
-    LoadItem(itemIndex);
+    // The refresh shows the items the engine shows now: the picked one may stand elsewhere,
+    // or, no longer shown, nowhere.
+    LoadItem(m_CurrentControl ? m_CurrentControl->FindItemIndex(picked) : itemIndex);
     if (modelGone())
         return -1;
     if (m_CurrentControl)
@@ -877,7 +887,9 @@ QString CTesselMCtrl::GetControlDisplayText()
     for (bool more = lines.MoveFirst(); more; more = lines.MoveNext()) {
         std::int16_t wi = -1, ci = -1;
         GetWindowControlIndex(Wide(lines.GetField(5)), &wi, &ci);
-        if (ci == m_CurrentControlIndex) {
+        // The place on its window: a control on several windows has an index on each, and
+        // another control may stand at the current one's index elsewhere.
+        if (ci == m_CurrentControlIndex && wi == m_CurrentWindowIndex) {
             const std::string text = lines.GetField(6);
             return text == "none" ? QString() : Wide(text);
         }
@@ -901,24 +913,12 @@ bool CTesselMCtrl::SetRelevantItemProperties(const QString& propNames)
     return true;
 }
 
-std::int32_t CTesselMCtrl::EngineItemNumber(const std::string& controlName, std::int16_t itemIndex)
-{
-    // A control already loaded knows the engine's numbers; asked for nothing new here.
-    for (const auto& w : m_WindowList) {
-        if (const CEngineControl* c = w->FindLoadedControl(controlName)) {
-            const std::int32_t number = c->ItemNumber(itemIndex);
-            if (number > 0)
-                return number;
-        }
-    }
-    return std::int32_t(itemIndex) + 1;
-}
-
 QString CTesselMCtrl::GetViewItemsByIndex(const QString& controlName, std::int16_t itemIndex)
 {
     CEngineOperation op("GetViewItemsByIndex", "Getting item view properties", this);
-    const std::string name = Ansi(controlName);
-    CReplyLines lines(SendEngineCommand("BEviewItemsByIndexGet", name + " " + std::to_string(EngineItemNumber(name, itemIndex))));
+    // The engine's own numbering, whatever the cache holds: the query needs no loaded model.
+    CReplyLines lines(SendEngineCommand("BEviewItemsByIndexGet",
+                                        Ansi(controlName) + " " + std::to_string(std::int32_t(itemIndex) + 1)));
     op.HandleReplyLines(lines);
     return Wide(lines.GetLine(0));
 }

@@ -112,7 +112,8 @@ public:
     CEngineControl* CurrentControl() const { return m_CurrentControl; }
     CEngineItem* CurrentItem() const { return m_CurrentItem; }
     std::int16_t FindWindowIndex(const std::string& name);
-    void BuildWindows(CReplyLines& lines);
+    // False, with no windows and a DoError, for a window list that was cut short.
+    bool BuildWindows(CReplyLines& lines);
     void ClearModel();
     void ClearConflicts() { m_Conflicts.clear(); }
     std::int32_t ConflictCount() const { return std::int32_t(m_Conflicts.size()); }
@@ -139,6 +140,10 @@ public:
     com::HRESULT GetPages(std::vector<com::Guid>* pages) override;
 
     static constexpr std::uint32_t PersistVersion = 0x00010000;  // 1.0
+    // LoadModel's status when the engine's window list came cut short: the model may be in
+    // the engine, but the control has no windows of it.
+    static constexpr std::int16_t WindowListCutStatus = 6;
+    static constexpr const char* WindowListCut = "Error: the engine's window list came cut short; no windows were built";
 
 protected:
     void* findInterface(const com::Guid& iid) override;
@@ -155,8 +160,6 @@ private:
     void RetireWindows();
     // Fires an event; the handler may call any member back.
     void Raise(com::DISPID id, const std::vector<com::Variant>& args);
-    // The engine's number of an item given by its position in a control that names it.
-    std::int32_t EngineItemNumber(const std::string& controlName, std::int16_t itemIndex);
 
     bool m_ModelIsLoaded = false;
     std::string m_SystemScriptFolder;
