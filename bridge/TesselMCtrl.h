@@ -41,7 +41,7 @@ public:
 
     static const com::DispatchTable<CTesselMCtrl>& dispatchTable();
 
-    // --- connection and free commands ---
+    // --- connection and free commands (TesselMCtrlConnection.cpp) ---
     bool SetInetServer(const com::Variant& serverAddress, const com::Variant& serverPort);
     bool BrantConnect();
     bool BrantDisconnect();
@@ -51,12 +51,12 @@ public:
     void Refresh() {}
     void AboutBox();
 
-    // --- model loading ---
+    // --- model loading (TesselMCtrlModel.cpp) ---
     bool LoadModel(const com::Variant& path, std::int16_t modelType, std::int16_t* status);
     bool UnloadModel();
     bool ResetModel();
 
-    // --- navigation and properties ---
+    // --- navigation and properties (TesselMCtrlNavigation.cpp) ---
     bool GetModelIsLoaded() const { return m_ModelIsLoaded; }
     QString GetModelPath() const { return Wide(m_ModelPath); }
     QString GetModelName() const { return Wide(m_ModelName); }
@@ -81,7 +81,7 @@ public:
     std::int16_t XTwipsToPixels(std::int16_t xTwips);
     std::int16_t YTwipsToPixels(std::int16_t yTwips);
 
-    // --- selection, conflicts and view queries ---
+    // --- selection, conflicts and view queries (TesselMCtrlSelection.cpp) ---
     std::int32_t SelectItem(std::int16_t windowIndex, std::int16_t controlIndex, std::int16_t itemIndex);
     std::int32_t SelectItemWithQty(std::int16_t windowIndex, std::int16_t controlIndex, std::int16_t itemIndex,
                                    std::int16_t qty);
@@ -118,7 +118,7 @@ public:
     void ClearConflicts() { m_Conflicts.clear(); }
     std::int32_t ConflictCount() const { return std::int32_t(m_Conflicts.size()); }
 
-    // --- events ---
+    // --- events (TesselMCtrlEvents.cpp) ---
     void FireMilestone(const std::string& command, const std::string& commandDescription,
                        const std::string& milestoneDescription, const std::string& milestoneGauge) override;
     void FireDoError(const std::string& message, std::int16_t& enableDefault) override;
@@ -129,7 +129,7 @@ public:
     // The default action of DoMessageBox: a plain message box with an OK button.
     void ShowEngineMessage(const std::string& text) override;
 
-    // --- framework overrides and interfaces ---
+    // --- framework overrides, interfaces and persistence (TesselMCtrl.cpp) ---
     void DoPropExchange(CPropExchange& px) override;
     void OnResetState() override;
     com::HRESULT FindConnectionPoint(const com::Guid& eventIid, com::IConnectionPoint** out) override;
