@@ -696,7 +696,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 shown = dlg->findChild<QLabel*>("lblName")->text();
-                dlg->grab().save("/tmp/tesselm-about.png");
+                dlg->grab().save(m_dir.filePath("tesselm-about.png"));
                 dlg->accept();
             }
         });
@@ -709,7 +709,7 @@ private slots:
         QCOMPARE(page->Activate(&host, &w), com::S_OK);
         QVERIFY(w);
         QVERIFY(w->findChild<QLabel*>("IDC_STATIC")->text().startsWith("TODO: Place controls"));
-        w->grab().save("/tmp/tesselm-proppage.png");
+        w->grab().save(m_dir.filePath("tesselm-proppage.png"));
         QCOMPARE(page->Deactivate(), com::S_OK);
     }
 };
