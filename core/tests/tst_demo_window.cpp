@@ -339,7 +339,7 @@ void DemoWindowTest::optionGridScrollBarsStandOut()
     const QRect track = platform::ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarAddPage);
     QVERIFY(thumb.height() > 4 && track.height() > 4);
     const QImage image = bar->grab().toImage();
-    image.save(QStringLiteral("/tmp/demo-option-scroll-bar.png"));
+    kit::screenshot(grid, QStringLiteral("demo-option-scroll-bar"));
     const QColor thumbColour = image.pixelColor(thumb.center());
     const QColor trackColour = image.pixelColor(track.center());
     const double ratio = platform::contrastRatio(thumbColour, trackColour);
