@@ -903,8 +903,10 @@ void frmItemGrid::Command_Find_Click()
                 return;
             }
             QCoreApplication::processEvents();
-            if (!alive)
+            if (!alive) {
+                platform::RestorePointer();
                 return;
+            }
             if (CancelFind) {
                 // Stopped: the grid stands where the walk had come to.
                 SSDBGrid1->setBookmark(std::min(row + 1, last));

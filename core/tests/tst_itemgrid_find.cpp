@@ -8,8 +8,10 @@
 #include "core/forms/frmItemGrid.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/MessageBox.h"
+#include "platform/desktop/Pointer.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,7 @@ private slots:
     void queryMatches();
     void findGoesOnAfterTheHit();
     void findWalksWithoutDrawingEachRow();
+    void windowGoesDuringFind();
     void hitOnTheLastRowRestarts();
     void twoColumnsWalkOn();
     void escapeStopsFind();
@@ -235,6 +238,21 @@ void ItemGridFindTest::findWalksWithoutDrawingEachRow()
     QCOMPARE(grid->SSDBGrid1->row(), 0);
     // Shown again once it has ended.
     QTRY_VERIFY(paints.paints > 0);
+}
+
+// The window goes while Find yields (the program unloads its forms): Find stops and the pointer
+// is the normal one again.
+void ItemGridFindTest::windowGoesDuringFind()
+{
+    QPointer<frmItemGrid> grid = openSystems();
+    QVERIFY(grid);
+    selectOnly(grid, {grid->DescriptionCol()});
+    grid->Text_Query->setText(QStringLiteral("no such product"));
+    QTimer::singleShot(0, qApp, [grid] { delete grid.data(); });
+    grid->Command_Find->click();
+    QVERIFY(!grid);
+    QVERIFY(!platform::HourglassShown());
+    QCOMPARE(m_boxes->count(), 0);
 }
 
 void ItemGridFindTest::hitOnTheLastRowRestarts()
