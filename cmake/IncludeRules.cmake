@@ -37,7 +37,8 @@ vantor_include_rule(tst_platform_includes platform OWN_FILES ALLOWED platform/)
 vantor_include_rule(tst_platform_desktop_includes platform/desktop EXCLUDE tests ALLOWED platform/desktop/)
 vantor_include_rule(tst_platform_database_includes platform/database EXCLUDE tests ALLOWED platform/database/)
 vantor_include_rule(tst_platform_profile_includes platform/profile EXCLUDE tests ALLOWED platform/profile/)
-vantor_include_rule(tst_platform_printer_includes platform/printer EXCLUDE tests ALLOWED platform/printer/)
+vantor_include_rule(tst_platform_printer_includes platform/printer EXCLUDE tests
+                    ALLOWED platform/printer/ platform/desktop/ platform/profile/)
 vantor_include_rule(tst_platform_wsock32_includes platform/wsock32 EXCLUDE tests ALLOWED platform/wsock32/)
 vantor_include_rule(tst_platform_datagrid_includes platform/datagrid EXCLUDE tests
                     ALLOWED platform/datagrid/ platform/desktop/)

@@ -165,7 +165,7 @@ frmItemGrid* frmItemGrid::OpenItemGrid()
     return form.data();
 }
 
-frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
+frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmItemGrid"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -866,50 +866,61 @@ void frmItemGrid::Command_Find_Click()
         if (alive)
             alive->CancelFind = key == Qt::Key_Escape;
     });
+    // The walk reads the cells without moving the grid, and the grid draws nothing meanwhile:
+    // it shows where Find ended once, when it ends.
+    SSDBGrid1->setRedraw(false);
     auto finish = [this, &gate] {
         gate.open();
         SSDBGrid1->setRedraw(true);
         platform::RestorePointer();
     };
+    const int last = SSDBGrid1->rows() - 1;
+    int row = SSDBGrid1->row();
+    // Selected on the last hit, the walk goes on after it.
+    if (row >= 0 && row == m_findAfterRow && row < last && rowItemNo(row) == FoundItemNo)
+        ++row;
+    m_findAfterRow = -1;
     for (int i = 1; i < SSDBGrid1->columnCount(); ++i) {
         DataGridColumn* column = SSDBGrid1->column(i);
         if (!column || !column->isSelected())
             continue;
-        const QVariant current = SSDBGrid1->bookmark();
-        if (!current.isValid() || current.isNull())
-            SSDBGrid1->setRow(0);
+        if (row < 0)
+            row = 0;
         if (RestartFind) {
-            SSDBGrid1->moveFirst();
+            row = 0;
             RestartFind = false;
         }
-        const int last = SSDBGrid1->rows() - 1;
-        for (int row = SSDBGrid1->row(); row >= 0 && row <= last; ++row) {
+        for (; row >= 0 && row <= last; ++row) {
             // The query is read afresh for every row: it may be edited while Find runs.
-            if (findHit(Text_Query->text(), column->value().toString())) {
-                FoundItemNo = numberOf(SSDBGrid1->column(1)->value());
+            if (findHit(Text_Query->text(), column->cellValue(row).toString())) {
+                FoundItemNo = numberOf(SSDBGrid1->column(1)->cellValue(row));
                 FoundCol = i;
+                // The hit is the selected row; the next Find goes on after it, or starts again
+                // at the top after a hit on the last row.
+                RestartFind = row == last;
+                m_findAfterRow = row;
+                SSDBGrid1->setBookmark(row);
                 const QVariant first = SSDBGrid1->firstRow();
                 column->setCellStyleSet(QStringLiteral("SearchFound"), row - (first.isValid() ? first.toInt() : 0));
-                if (row == last) {
-                    RestartFind = true;
-                } else {
-                    RestartFind = false;
-                    SSDBGrid1->moveNext();
-                }
                 // The row look puts the mark on the new hit and takes it off the last one.
                 SSDBGrid1->refresh();
                 finish();
                 return;
             }
-            SSDBGrid1->moveNext();
             QCoreApplication::processEvents();
-            if (!alive)
+            if (!alive) {
+                platform::RestorePointer();
                 return;
+            }
             if (CancelFind) {
+                // Stopped: the grid stands where the walk had come to.
+                SSDBGrid1->setBookmark(std::min(row + 1, last));
                 finish();
                 return;
             }
         }
+        // The next selected column is examined from the row on which this walk ended.
+        row = last;
     }
     SSDBGrid1->moveFirst();
     finish();

@@ -158,6 +158,7 @@ private:
     int m_descriptionCol = 0;
     qint16 m_lastPickedItemNo = 0;
     bool m_pickedHere = false;
+    int m_findAfterRow = -1; // the row of the last hit, which the next Find walks on from
     bool m_building = false;
     bool m_closing = false;
     bool m_unloaded = false;
