@@ -4,6 +4,7 @@
 // display; without Xvfb, openbox, xprop or xdotool it is skipped and says which is missing.
 
 #include "DemoInstall.h"
+#include "Grabs.h"
 #include "ProgramDriver.h"
 
 #include "core/ProgramStart.h"
@@ -169,7 +170,6 @@ private:
     void checkAboveFrame(const QList<QWidget*>& windows, const QString& after);
     void screenshot(const QString& name);
 
-    QString m_shots;
     std::unique_ptr<QTemporaryDir> m_temporary;
     std::unique_ptr<DemoInstall> m_demo;
     std::unique_ptr<platform::MessageBoxRecorder> m_boxes;
@@ -178,8 +178,6 @@ private:
 
 void StackingTest::initTestCase()
 {
-    // The screenshots stay in the test's own folder of the build, for looking at.
-    m_shots = QDir::tempPath();
     m_temporary = driver::ownTemporaryFolder();
     m_demo = std::make_unique<DemoInstall>();
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error()));
@@ -207,7 +205,7 @@ void StackingTest::cleanupTestCase()
 void StackingTest::screenshot(const QString& name)
 {
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(QDir(m_shots).filePath(name + QStringLiteral(".png")));
+        screen->grabWindow(0).save(GrabPath(name));
 }
 
 QList<QWidget*> StackingTest::openToolWindows()
