@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -53,10 +55,28 @@ CEngineItem::CEngineItem(const std::string& controlName, std::int32_t position, 
     , m_name(itemName)
     , m_controlName(controlName)
 {
-    m_properties["Control"] = controlName;
+    SetBaseProperties();
+}
+
+void CEngineItem::SetBaseProperties()
+{
+    m_properties["Control"] = m_controlName;
     m_properties["Index"] = std::to_string(m_index);
-    m_properties["Name"] = itemName;
-    m_properties["sName"] = itemName;
+    m_properties["Name"] = m_name;
+    m_properties["sName"] = m_name;
+}
+
+void CEngineItem::SetPosition(std::int32_t position)
+{
+    m_index = position + 1;
+    m_properties["Index"] = std::to_string(m_index);
+}
+
+void CEngineItem::Renew(const std::string& itemName)
+{
+    m_name = itemName;
+    m_properties.clear();
+    SetBaseProperties();
 }
 
 std::string CEngineItem::GetProperty(const char* name)
@@ -216,12 +236,6 @@ std::int16_t CEngineWindow::FindControlIndex(const std::string& name)
     return -1;
 }
 
-const CEngineControl* CEngineWindow::FindLoadedControl(const std::string& name) const
-{
-    const CEngineControl* c = m_controlsNotLoaded ? nullptr : FindControl(m_controls, name);
-    return c && c->ItemsLoaded() ? c : nullptr;
-}
-
 void CEngineWindow::FlagControlsForRefresh()
 {
     std::fill(m_refreshFlags.begin(), m_refreshFlags.end(), true);
@@ -307,9 +321,12 @@ std::int16_t CEngineControl::GetItemCount()
     return m_itemCount;
 }
 
-std::int32_t CEngineControl::ItemNumber(std::int16_t index) const
+std::int16_t CEngineControl::FindItemIndex(std::int32_t number) const
 {
-    return index < 0 || index >= m_itemCount ? 0 : m_items[std::size_t(index)]->GetNumber();
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->GetNumber() == number)
+            return std::int16_t(i);
+    return -1;
 }
 
 CEngineItem* CEngineControl::GetItem(std::int16_t index)
@@ -319,7 +336,7 @@ CEngineItem* CEngineControl::GetItem(std::int16_t index)
     if (index < 0 || index >= m_itemCount)
         return nullptr;
     m_changed = false;
-    return m_items[std::size_t(index)].get();
+    return m_items[std::size_t(index)];
 }
 
 void CEngineControl::LoadViewProperties()
@@ -343,101 +360,128 @@ void CEngineControl::LoadViewProperties()
 
 std::string CEngineControl::CutAtEndMarker(const std::string& reply)
 {
+    // A reply of no item lines is the marker alone, with no line feed in front of it.
+    const std::string framed = "\n" + reply;
     for (const char* marker : {"\nTRUEDone\n", "\nFALSEDone\n", "\nDone\n"}) {
-        const std::size_t at = reply.find(marker);
+        const std::size_t at = framed.find(marker);
         if (at != std::string::npos)
-            return reply.substr(0, at + 1);
+            return reply.substr(0, at);
     }
     return reply;
 }
 
 void CEngineControl::LoadItems()
 {
+    ReadItems();
+}
+
+bool CEngineControl::ReadItems()
+{
+    const std::uint32_t reads = m_itemReads;
     const auto sName = std::find(m_viewPropertyNames.begin(), m_viewPropertyNames.end(), "sName");
     const std::int32_t k = sName == m_viewPropertyNames.end() ? -1 : std::int32_t(sName - m_viewPropertyNames.begin());
 
     bool whole = false;
-    CReplyLines itemLines(FetchItemLines(FirstChunk, &whole));
+    CReplyLines itemLines(FetchItemLines(&whole));
     m_operation.HandleReplyLines(itemLines);
     if (!whole)
-        return;
+        return false;
 
-    // Each item keeps the engine's number: the first field of its own line, or, for names
-    // from the engine's full list, its place in that list.
+    // Every line is an item the engine shows: its number is the line's first field (its place
+    // in the list when that holds none), its name the sName column or, without one, the
+    // engine's full name list at that number.
     struct Entry {
         std::int32_t number;
+        std::int32_t line;
         std::string name;
     };
     std::vector<Entry> entries;
-    if (k >= 0) {
-        std::int32_t line = 0;
-        walk(itemLines, [&] {
-            ++line;
-            const std::string n = itemLines.GetField(std::int16_t(k + 3));
-            if (n.empty() || n == "none")
-                return;
-            const std::int32_t number = itemNumberOf(itemLines.GetField(0));
-            entries.push_back({number > 0 ? number : line, n});
-        });
-    } else {
-        CReplyLines names(m_control->SendEngineCommand("BEinsGet", m_name, &whole));
-        m_operation.HandleReplyLines(names);
-        if (!whole)
+    std::set<std::int32_t> numbers;
+    std::int32_t line = 0;
+    walk(itemLines, [&] {
+        const std::int32_t at = line++;
+        const std::int32_t listed = itemNumberOf(itemLines.GetField(0));
+        const std::int32_t number = listed > 0 ? listed : at + 1;
+        if (numbers.count(number) > 0)
+            return;  // a number listed twice is one item
+        const std::string name = k >= 0 ? itemLines.GetField(std::int16_t(k + 3)) : std::string();
+        if (k >= 0 && (name.empty() || name == "none"))
             return;
-        std::int32_t number = 0;
-        walk(names, [&] {
-            ++number;
-            if (names.GetCurrentLine() != "none")
-                entries.push_back({number, names.GetField(0)});
-        });
+        numbers.insert(number);
+        entries.push_back({number, at, name});
+    });
+    if (k < 0) {
+        // The names of items read before are known; the list is asked for only for new ones.
+        std::vector<std::string> names;
+        bool asked = false;
+        for (Entry& e : entries) {
+            const auto known = m_itemsByNumber.find(e.number);
+            if (known != m_itemsByNumber.end()) {
+                e.name = known->second->GetName();
+                continue;
+            }
+            if (!asked) {
+                asked = true;
+                CReplyLines list(m_control->SendEngineCommand("BEinsGet", m_name, &whole));
+                m_operation.HandleReplyLines(list);
+                if (!whole)
+                    return false;
+                walk(list, [&] { names.push_back(list.GetCurrentLine() == "none" ? std::string() : list.GetField(0)); });
+            }
+            if (e.number <= std::int32_t(names.size()))
+                e.name = names[std::size_t(e.number) - 1];
+        }
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.name.empty(); }),
+                      entries.end());
     }
+    if (reads != m_itemReads)
+        return true;  // an event's handler read the list meanwhile: its items are the newer ones
     if (entries.size() > std::size_t(INT16_MAX))
         entries.resize(std::size_t(INT16_MAX));
 
-    std::vector<std::unique_ptr<CEngineItem>> items;
-    for (const Entry& e : entries)
-        items.push_back(std::make_unique<CEngineItem>(m_name, std::int32_t(items.size()), e.number, e.name, m_control));
+    // From here on nothing is sent and no event is fired.
+    const std::set<const CEngineItem*> shownBefore(m_items.begin(), m_items.end());
+    std::vector<CEngineItem*> items;
+    for (const Entry& e : entries) {
+        std::unique_ptr<CEngineItem>& record = m_itemsByNumber[e.number];
+        const std::int32_t position = std::int32_t(items.size());
+        if (!record)
+            record = std::make_unique<CEngineItem>(m_name, position, e.number, e.name, m_control);
+        else if (shownBefore.count(record.get()) == 0 || record->GetName() != e.name)
+            record->Renew(e.name);
+        record->SetPosition(position);
+        items.push_back(record.get());
+    }
+    std::size_t next = 0;
+    line = 0;
+    walk(itemLines, [&] {
+        if (next < entries.size() && entries[next].line == line)
+            items[next++]->SetViewValues(m_viewPropertyNames, itemLines);
+        ++line;
+    });
     m_items = std::move(items);
     m_itemCount = Count16(m_items.size());
     m_properties["Items"] = std::to_string(m_itemCount);
     m_itemsNotLoaded = false;
-    SetItemValues(itemLines);
+    ++m_itemReads;
+    return true;
 }
 
-bool CEngineControl::SetItemValues(CReplyLines& itemLines)
+std::int32_t CEngineControl::ViewItemCount()
 {
-    std::map<std::int32_t, CEngineItem*> byNumber;
-    for (auto& item : m_items)
-        byNumber.emplace(item->GetNumber(), item.get());
-    std::vector<CEngineItem*> listed;
-    walk(itemLines, [&] {
-        const auto found = byNumber.find(itemNumberOf(itemLines.GetField(0)));
-        if (found == byNumber.end() || !found->second)
-            return;
-        found->second->SetViewValues(m_viewPropertyNames, itemLines);
-        listed.push_back(found->second);
-        found->second = nullptr;  // a number listed twice sets its item once
-    });
-    // Items the list leaves out (the engine shows no eliminated ones) keep their names and
-    // take the state the engine gives for them one by one.
-    bool whole = true;
-    for (const auto& [number, item] : byNumber) {
-        if (!item)
-            continue;
-        bool answered = false;
-        CReplyLines line(m_control->SendEngineCommand("BEviewItemsByIndexGet", m_name + " " + std::to_string(number), &answered));
-        m_operation.HandleReplyLines(line);
-        whole = whole && answered;
-        if (answered && line.MoveFirst())
-            item->SetViewValues(m_viewPropertyNames, line);
-    }
-    return whole;
+    bool whole = false;
+    CReplyLines lines(m_control->SendEngineCommand("BEviewItemCountGet", m_name, &whole));
+    m_operation.HandleReplyLines(lines);
+    if (!whole)
+        return -1;
+    const std::string first = lines.GetLine(0);
+    return std::int32_t(std::clamp(std::strtol(first.c_str(), nullptr, 10), 0L, long(INT32_MAX)));
 }
 
-std::string CEngineControl::FetchItemLines(std::int32_t last, bool* whole)
+std::string CEngineControl::FetchItemLines(bool* whole)
 {
     // As few requests as the engine allows: it answers an overflow when asked for too many.
-    std::int32_t chunk = last;
+    std::int32_t chunk = FirstChunk;
     std::string reply;
     for (;;) {
         reply = m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(chunk), whole);
@@ -450,12 +494,29 @@ std::string CEngineControl::FetchItemLines(std::int32_t last, bool* whole)
         }
     }
     std::string text = CutAtEndMarker(reply);
+    if (!*whole || chunk == FirstChunk || chunk == 0)
+        return text;  // one reply holds every item, or nothing more can be asked
+    // The rest chunk by chunk. A full chunk means there may be more; a short one may only
+    // mean that the view leaves items of its range out, so then the number of items in view
+    // tells whether more follow. Items are counted in 16 bits, so stop there.
     CReplyLines itemLines(text);
-    // A full chunk means there may be more; items are counted in 16 bits, so stop there.
     std::int32_t asked = chunk;
-    while (*whole && chunk > 0 && itemLines.GetDataLineCount() == asked && asked < last && asked < INT16_MAX) {
+    std::int32_t inView = -1;
+    while (asked < INT16_MAX) {
+        if (itemLines.GetDataLineCount() != asked) {
+            if (inView < 0 && (inView = ViewItemCount()) < 0) {
+                *whole = false;
+                break;
+            }
+            std::int32_t listed = 0;
+            walk(itemLines, [&] { listed += itemNumberOf(itemLines.GetField(0)) > 0 ? 1 : 0; });
+            if (listed >= inView)
+                break;
+        }
         const std::string more = m_control->SendEngineCommand(
             "BEviewItemsGet", m_name + " " + std::to_string(asked + 1) + " " + std::to_string(asked + chunk), whole);
+        if (!*whole)
+            break;
         text += CutAtEndMarker(more);
         itemLines.SetText(text);
         asked += chunk;
@@ -465,17 +526,8 @@ std::string CEngineControl::FetchItemLines(std::int32_t last, bool* whole)
 
 bool CEngineControl::MarkChanged()
 {
-    bool whole = true;
-    if (m_itemCount > 0) {
-        // Asked up to the highest number held: items the engine left out lie below it.
-        std::int32_t last = 0;
-        for (const auto& item : m_items)
-            last = std::max(last, item->GetNumber());
-        CReplyLines lines(FetchItemLines(last, &whole));
-        m_operation.HandleReplyLines(lines);
-        if (whole)
-            whole = SetItemValues(lines);
-    }
+    // Not loaded yet, the first load reads them.
+    const bool whole = m_itemsNotLoaded || ReadItems();
     m_changed = true;
     return whole;
 }

@@ -32,8 +32,14 @@ public:
     void SetViewValues(const std::vector<std::string>& viewPropertyNames, CReplyLines& itemLines);
     const std::string& GetName() const { return m_name; }
     std::int32_t GetNumber() const { return m_number; }
+    // Its place in the control's list after a refresh.
+    void SetPosition(std::int32_t position);
+    // Back in the list after the engine left it out: nothing of its earlier stay is kept.
+    void Renew(const std::string& itemName);
 
 private:
+    void SetBaseProperties();
+
     CEngineOperation m_operation;
     IEngineCommandPort* m_control;
     std::int32_t m_index;   // 1-based position in the control
@@ -56,8 +62,6 @@ public:
     // The position of the control of that name on this window (the last one when several
     // have it), or -1; loads the controls.
     std::int16_t FindControlIndex(const std::string& name);
-    // The control of that name when the controls are loaded and its items too; asks nothing.
-    const CEngineControl* FindLoadedControl(const std::string& name) const;
 
     const std::string& GetName() const { return m_name; }
     std::int16_t GetPosition() const { return m_position; }
@@ -94,34 +98,38 @@ public:
     std::int16_t GetItemCount();
     CEngineItem* GetItem(std::int16_t index);
     bool HasChanged() const { return m_changed; }
-    // Re-reads the items' view values; false when the reply did not arrive whole, so the
-    // refresh is still owed.
+    // Reads the items again: afterwards the control holds the items the engine shows, in its
+    // order. False when a reply did not arrive whole, so the refresh is still owed.
     bool MarkChanged();
     // Once per control, and again after a reply that did not arrive whole: its view
     // property names, then its items.
     void LoadViewProperties();
-    bool ItemsLoaded() const { return !m_itemsNotLoaded; }
-    // The engine's number of the item at that position; 0 when there is none.
-    std::int32_t ItemNumber(std::int16_t index) const;
+    // The position of the item with that engine number, or -1 when the control shows none.
+    std::int16_t FindItemIndex(std::int32_t number) const;
 
     static constexpr std::int32_t FirstChunk = 32768;
 
 private:
     void LoadItems();
-    // The item lines from 1 on, at most `last` asked at once, in as few requests as the
-    // engine answers without an overflow; cut behind their closing markers. whole: every
-    // reply arrived complete.
-    std::string FetchItemLines(std::int32_t last, bool* whole);
-    // Stores each item's view values from the line that carries its number; an item the
-    // lines leave out is asked for by its number. False when a reply was cut.
-    bool SetItemValues(CReplyLines& itemLines);
+    // The engine's item list, whole: the items become exactly those it shows, each with its
+    // engine number. False, changing nothing, when a reply was cut.
+    bool ReadItems();
+    // Every item line, in as few requests as the engine answers without an overflow; cut
+    // behind their closing markers. whole: every reply arrived complete.
+    std::string FetchItemLines(bool* whole);
+    // The number of items the engine's view of this control holds; -1 for a cut reply.
+    std::int32_t ViewItemCount();
     // The reply cut behind its closing marker line.
     static std::string CutAtEndMarker(const std::string& reply);
 
     CEngineOperation m_operation;
     IEngineCommandPort* m_control;
     std::int16_t m_itemCount = 0;
-    std::vector<std::unique_ptr<CEngineItem>> m_items;
+    std::vector<CEngineItem*> m_items;  // those the engine shows, in its order
+    // Every item read, shown or not, by engine number: a record handed out stays valid while
+    // the control lives, and an item that comes back is the same record again.
+    std::map<std::int32_t, std::unique_ptr<CEngineItem>> m_itemsByNumber;
+    std::uint32_t m_itemReads = 0;  // item lists taken in so far
     std::string m_name;
     std::string m_type;
     bool m_changed = true;

@@ -95,7 +95,8 @@ void CEngineOperation::HandleReplyLines(CReplyLines& lines)
             if (m_control)
                 m_control->FireDoStatus(line.substr(0, MessageLength), enableDefault);
             more = lines.RemoveCurrent();
-        } else if (beginsWith(line, "Done")) {
+        } else if (line == "Done") {
+            // Only the whole line closes a reply: an item or value may begin with the word.
             while (lines.RemoveCurrent()) {
             }
             more = false;

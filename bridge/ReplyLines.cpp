@@ -22,6 +22,9 @@ void CReplyLines::SetText(const std::string& text)
     }
     if (from < text.size())
         m_lines.emplace_back(text, from);  // a reply need not end in a line feed
+    m_closed = std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& line) {
+        return line == "Done" || line == "TRUEDone" || line == "FALSEDone";
+    });
     m_columnCount = -1;
     MoveFirst();
 }

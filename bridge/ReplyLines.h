@@ -23,6 +23,9 @@ public:
     // The lines, less a last line "TRUEDone" or "FALSEDone".
     std::int32_t GetDataLineCount() const;
     void InvalidateColumnCount() { m_columnCount = -1; }
+    // Whether the text set last held a closing line ("Done", "TRUEDone" or "FALSEDone", the
+    // whole line): a reply without one was cut. Removing lines does not change it.
+    bool HadClosingLine() const { return m_closed; }
 
     std::int32_t GetLineCount() const { return std::int32_t(m_lines.size()); }
     std::int32_t GetCursor() const { return m_cursor; }
@@ -31,4 +34,5 @@ private:
     std::vector<std::string> m_lines;
     std::int32_t m_columnCount = -1;
     std::int32_t m_cursor = -1;
+    bool m_closed = false;
 };

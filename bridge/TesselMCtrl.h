@@ -41,7 +41,7 @@ public:
 
     static const com::DispatchTable<CTesselMCtrl>& dispatchTable();
 
-    // --- connection and free commands ---
+    // --- connection and free commands (TesselMCtrlConnection.cpp) ---
     bool SetInetServer(const com::Variant& serverAddress, const com::Variant& serverPort);
     bool BrantConnect();
     bool BrantDisconnect();
@@ -51,12 +51,12 @@ public:
     void Refresh() {}
     void AboutBox();
 
-    // --- model loading ---
+    // --- model loading (TesselMCtrlModel.cpp) ---
     bool LoadModel(const com::Variant& path, std::int16_t modelType, std::int16_t* status);
     bool UnloadModel();
     bool ResetModel();
 
-    // --- navigation and properties ---
+    // --- navigation and properties (TesselMCtrlNavigation.cpp) ---
     bool GetModelIsLoaded() const { return m_ModelIsLoaded; }
     QString GetModelPath() const { return Wide(m_ModelPath); }
     QString GetModelName() const { return Wide(m_ModelName); }
@@ -81,7 +81,7 @@ public:
     std::int16_t XTwipsToPixels(std::int16_t xTwips);
     std::int16_t YTwipsToPixels(std::int16_t yTwips);
 
-    // --- selection, conflicts and view queries ---
+    // --- selection, conflicts and view queries (TesselMCtrlSelection.cpp) ---
     std::int32_t SelectItem(std::int16_t windowIndex, std::int16_t controlIndex, std::int16_t itemIndex);
     std::int32_t SelectItemWithQty(std::int16_t windowIndex, std::int16_t controlIndex, std::int16_t itemIndex,
                                    std::int16_t qty);
@@ -112,12 +112,13 @@ public:
     CEngineControl* CurrentControl() const { return m_CurrentControl; }
     CEngineItem* CurrentItem() const { return m_CurrentItem; }
     std::int16_t FindWindowIndex(const std::string& name);
-    void BuildWindows(CReplyLines& lines);
+    // False, with no windows and a DoError, for a window list that was cut short.
+    bool BuildWindows(CReplyLines& lines);
     void ClearModel();
     void ClearConflicts() { m_Conflicts.clear(); }
     std::int32_t ConflictCount() const { return std::int32_t(m_Conflicts.size()); }
 
-    // --- events ---
+    // --- events (TesselMCtrlEvents.cpp) ---
     void FireMilestone(const std::string& command, const std::string& commandDescription,
                        const std::string& milestoneDescription, const std::string& milestoneGauge) override;
     void FireDoError(const std::string& message, std::int16_t& enableDefault) override;
@@ -128,7 +129,7 @@ public:
     // The default action of DoMessageBox: a plain message box with an OK button.
     void ShowEngineMessage(const std::string& text) override;
 
-    // --- framework overrides and interfaces ---
+    // --- framework overrides, interfaces and persistence (TesselMCtrl.cpp) ---
     void DoPropExchange(CPropExchange& px) override;
     void OnResetState() override;
     com::HRESULT FindConnectionPoint(const com::Guid& eventIid, com::IConnectionPoint** out) override;
@@ -139,6 +140,10 @@ public:
     com::HRESULT GetPages(std::vector<com::Guid>* pages) override;
 
     static constexpr std::uint32_t PersistVersion = 0x00010000;  // 1.0
+    // LoadModel's status when the engine's window list came cut short: the model may be in
+    // the engine, but the control has no windows of it.
+    static constexpr std::int16_t WindowListCutStatus = 6;
+    static constexpr const char* WindowListCut = "Error: the engine's window list came cut short; no windows were built";
 
 protected:
     void* findInterface(const com::Guid& iid) override;
@@ -155,8 +160,6 @@ private:
     void RetireWindows();
     // Fires an event; the handler may call any member back.
     void Raise(com::DISPID id, const std::vector<com::Variant>& args);
-    // The engine's number of an item given by its position in a control that names it.
-    std::int32_t EngineItemNumber(const std::string& controlName, std::int16_t itemIndex);
 
     bool m_ModelIsLoaded = false;
     std::string m_SystemScriptFolder;

@@ -1,27 +1,111 @@
-# cmake -DFOLDER=DIR -DROOT=SOURCE_ROOT "-DFORBIDDEN=a/;b/" -P CheckIncludes.cmake
-# Fails naming every line of the sources below FOLDER that includes a header whose path begins
-# with one of FORBIDDEN: a folder's rule of what it may use, kept by the test run.
-file(GLOB_RECURSE sources "${FOLDER}/*.h" "${FOLDER}/*.cpp" "${FOLDER}/*.c")
-set(offences 0)
+# cmake -DFOLDER=DIR -DROOT=SOURCE_ROOT -DALLOWED=a/,b/x.h [-DEXCLUDE=tests]
+#       [-DOWN_FILES=ON] [-DQT_FORBIDDEN=QT_MODULE_INCLUDE_DIR,...] -P CheckIncludes.cmake
+# Fails naming every line of the sources below FOLDER that includes what the folder may not use:
+# a folder's stated rule of what it may include, kept by the test run.
+#   ALLOWED    the project's headers it may include, by path prefix; any other header of the
+#              project (a path whose first folder is a top folder of ROOT) is refused. A header
+#              named without a folder is the folder's own.
+#   EXCLUDE    sub-folders of FOLDER left out (their sources have rules of their own).
+#   OWN_FILES  only the sources in FOLDER itself, none of its sub-folders.
+#   QT_FORBIDDEN  include folders of Qt modules it may not use (the QtWidgets folder): a header
+#              named as a file there, or under the module's name, is refused.
+# Lists are separated by commas.
+cmake_minimum_required(VERSION 3.25)
+
+# `out` is TRUE when `text` begins with one of the prefixes that follow.
+function(begins_with_any text out)
+  set(found FALSE)
+  foreach(prefix ${ARGN})
+    string(FIND "${text}" "${prefix}" at)
+    if(at EQUAL 0)
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+foreach(list ALLOWED EXCLUDE QT_FORBIDDEN)
+  if(DEFINED ${list})
+    string(REPLACE "," ";" ${list} "${${list}}")
+  else()
+    set(${list} "")
+  endif()
+endforeach()
+
+if(OWN_FILES)
+  file(GLOB sources "${FOLDER}/*.h" "${FOLDER}/*.cpp" "${FOLDER}/*.c")
+else()
+  file(GLOB_RECURSE sources "${FOLDER}/*.h" "${FOLDER}/*.cpp" "${FOLDER}/*.c")
+endif()
+set(excluded "")
+foreach(sub ${EXCLUDE})
+  list(APPEND excluded "${sub}/")
+endforeach()
+set(kept "")
 foreach(source ${sources})
+  file(RELATIVE_PATH inside "${FOLDER}" "${source}")
+  begins_with_any("${inside}" left_out ${excluded})
+  if(NOT left_out)
+    list(APPEND kept "${source}")
+  endif()
+endforeach()
+
+# The project's top folders: an include whose first folder is one of them is the project's.
+file(GLOB entries LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/*")
+set(top_folders "")
+foreach(entry ${entries})
+  if(IS_DIRECTORY "${ROOT}/${entry}")
+    list(APPEND top_folders "${entry}")
+  endif()
+endforeach()
+
+# The headers of the Qt modules refused, by their names.
+set(qt_refused "")
+set(qt_modules "")
+foreach(dir ${QT_FORBIDDEN})
+  get_filename_component(module "${dir}" NAME)
+  list(APPEND qt_modules "${module}")
+  file(GLOB names RELATIVE "${dir}" "${dir}/*")
+  list(APPEND qt_refused ${names})
+endforeach()
+
+set(offences 0)
+foreach(source ${kept})
   file(STRINGS "${source}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
-      set(header "${CMAKE_MATCH_1}")
-      foreach(prefix ${FORBIDDEN})
-        string(FIND "${header}" "${prefix}" at)
-        if(at EQUAL 0)
-          file(RELATIVE_PATH shown "${ROOT}" "${source}")
-          message("${shown}:${number}: ${line}")
-          math(EXPR offences "${offences} + 1")
-        endif()
-      endforeach()
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">]")
+      continue()
+    endif()
+    set(header "${CMAKE_MATCH_1}")
+    set(refused FALSE)
+    string(FIND "${header}" "/" slash)
+    if(slash GREATER 0)
+      string(SUBSTRING "${header}" 0 ${slash} first)
+    else()
+      set(first "")
+    endif()
+    if(ALLOWED AND NOT first STREQUAL "" AND first IN_LIST top_folders)
+      begins_with_any("${header}" allowed ${ALLOWED})
+      if(NOT allowed)
+        set(refused TRUE)
+      endif()
+    endif()
+    if(qt_refused AND header IN_LIST qt_refused)
+      set(refused TRUE)
+    endif()
+    if(qt_modules AND NOT first STREQUAL "" AND first IN_LIST qt_modules)
+      set(refused TRUE)
+    endif()
+    if(refused)
+      file(RELATIVE_PATH shown "${ROOT}" "${source}")
+      message("${shown}:${number}: ${line}")
+      math(EXPR offences "${offences} + 1")
     endif()
   endforeach()
 endforeach()
 if(offences GREATER 0)
-  string(REPLACE ";" ", " forbidden "${FORBIDDEN}")
-  message(FATAL_ERROR "${offences} include(s) of ${FOLDER} reach what it may not use: ${forbidden}")
+  file(RELATIVE_PATH folder "${ROOT}" "${FOLDER}")
+  message(FATAL_ERROR "${offences} include(s) of ${folder}/ reach what its README says it may not use")
 endif()

@@ -89,17 +89,32 @@ available.</p>
 
 <h2>Tools</h2>
 <ul>
-<li><b>Pre-quote</b>: the picked items with quantities and totals, to print or export.</li>
-<li><b>Find Part Number</b>: look an item up by part number or manufacturer part number and
-pick it.</li>
-<li><b>Selection Summary</b>: every pick of the configuration and its state.</li>
-<li><b>Upgrade Memory</b>: starts a memory configurator for the selected system; it reads
-the system's part number.</li>
-<li><b>Update Availability and Price</b>: reads your customer price file
-<code>Products.dbf</code> and updates cost, availability and status.</li>
-<li><b>Options</b>: product and configuration messages, included-options pop-ups, available
-items on top, and the three product counters.</li>
+<li><b>Pre-quote</b>: the products you picked (systems, motherboards, cases, memory), each with
+its manufacturer, part numbers, description, quantity, unit price and line total, and the grand
+total beneath. Type a quantity in the <b>Qty</b> column and press Enter; the button at the
+start of a row withdraws that product. <b>Print</b> prints the list, <b>Export</b> writes it as
+a comma-separated text file.</li>
+<li><b>Find Part Number</b>: searches every product class by part number, manufacturer part
+number or any part of the description, and lists the products found with their state; each
+search adds to the list until <b>Reset</b>. The button at the start of a row picks that
+product.</li>
+<li><b>Selection Summary</b>: the criteria you picked on the windows (platform, processor,
+what the system is used for, options), one row per pick with its attribute, the value and the
+window; the products you picked are in the pre-quote. The button at the start of a row
+withdraws that pick; <b>Print</b> prints the list.</li>
+<li><b>Upgrade Memory</b>: the memory configurators offered for the selected system; a click
+starts one, and it reads the system's part number.</li>
+<li><b>Update Availability and Price</b>: finds your customer price file
+<code>Products.dbf</code> (or searches a folder you choose for it) and copies each product's
+cost, availability and status into the catalogue.</li>
+<li><b>Options</b>: whether product messages and included-options pop-ups are shown, whether
+available items float on top of the lists, and which product classes the three counters of
+the status bar count. A change applies at once.</li>
 </ul>
+<p>Without a printer, a print is saved as a PDF file (<code>PreQuote.pdf</code>,
+<code>Selection summary.pdf</code>, <code>Product Specifications.pdf</code>) in the folder of
+the saved configuration, else in your Documents folder; an earlier print is never replaced
+(the next one is <code>PreQuote 2.pdf</code>), and a message names the file.</p>
 
 <h2>Files</h2>
 <p>Configurations are saved as <code>.qfg</code> files with a companion <code>.hbs</code>

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,8 @@ namespace {
 
 // The header every Jet and ACE file starts with, and where it keeps its format version.
 constexpr int VersionOffset = 0x14;
+// The page of the catalogue table's definition, in every Jet and ACE file.
+constexpr int CatalogueDefinitionPage = 2;
 
 QString fromMdb(const char* text)
 {
@@ -108,6 +111,117 @@ qint64 littleEndian64(const unsigned char* bytes)
     return qint64(v);
 }
 
+// One row of another page, as a memo or OLE value points to it: the page number in the upper
+// three bytes, the row in the lowest. False, with why, for a row the page does not hold.
+bool findLongValueRow(MdbHandle* mdb, quint32 pageRow, const unsigned char** bytes, size_t* size, QString* why)
+{
+    const quint32 page = pageRow >> 8;
+    const int row = int(pageRow & 0xff);
+    void* buffer = nullptr;
+    int start = 0;
+    size_t length = 0;
+    if (page == 0 || mdb_find_pg_row(mdb, int(pageRow), &buffer, &start, &length) != 0) {
+        *why = QStringLiteral("points to page %1, which cannot be read").arg(page);
+        return false;
+    }
+    const auto* pageBytes = static_cast<const unsigned char*>(buffer);
+    const auto pageSize = size_t(mdb->fmt->pg_size);
+    const int rows = mdb_get_int16(buffer, mdb->fmt->row_count_offset);
+    if (pageBytes[0] != MDB_PAGE_DATA || row >= rows) {
+        *why = QStringLiteral("points to row %1 of page %2, which that page does not hold").arg(row).arg(page);
+        return false;
+    }
+    if (start < 0 || size_t(start) > pageSize || length > pageSize - size_t(start)) {
+        *why = QStringLiteral("points to row %1 of page %2, which runs past the page").arg(row).arg(page);
+        return false;
+    }
+    *bytes = pageBytes + start;
+    *size = length;
+    return true;
+}
+
+// A memo or OLE value as the file stores it. The row holds 12 bytes: the length with flags in
+// the top byte, where the rest lives, and four unused; then the bytes follow inline, or fill one
+// row of another page, or a chain of rows each starting with a pointer to the next. Every length
+// is checked against the one stored, and a chain that comes back to a row already read is
+// refused rather than followed.
+bool readLongValue(MdbHandle* mdb, const unsigned char* field, int fieldSize, QByteArray* out, QString* why)
+{
+    out->clear();
+    if (fieldSize == 0)  // an empty value, not Null, may be stored with no header at all
+        return true;
+    if (fieldSize < MDB_MEMO_OVERHEAD) {
+        *why = QStringLiteral("its long value is cut short in the row");
+        return false;
+    }
+    unsigned char head[MDB_MEMO_OVERHEAD];
+    std::memcpy(head, field, sizeof head);
+    const quint32 word = quint32(mdb_get_int32(head, 0));
+    const quint32 stored = word & 0x00ffffffu;
+    const quint32 kind = word >> 24;
+    quint32 pageRow = quint32(mdb_get_int32(head, 4));
+    auto cut = [why, stored](qsizetype found) {
+        *why = QStringLiteral("its long value is damaged: %1 bytes stored, %2 found").arg(stored).arg(found);
+        return false;
+    };
+    if (kind == 0x80) {  // inline
+        const qsizetype found = fieldSize - MDB_MEMO_OVERHEAD;
+        if (quint32(found) != stored)
+            return cut(found);
+        *out = QByteArray(reinterpret_cast<const char*>(field) + MDB_MEMO_OVERHEAD, found);
+        return true;
+    }
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    QString where;
+    if (kind == 0x40) {  // one row of another page
+        if (!findLongValueRow(mdb, pageRow, &bytes, &size, &where)) {
+            *why = QStringLiteral("its long value %1").arg(where);
+            return false;
+        }
+        if (size != stored)
+            return cut(qsizetype(size));
+        *out = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        return true;
+    }
+    if (kind != 0) {
+        *why = QStringLiteral("its long value has flags of no known kind (0x%1)").arg(kind, 2, 16, QLatin1Char('0'));
+        return false;
+    }
+    QSet<quint32> visited;
+    while (pageRow != 0) {
+        if (visited.contains(pageRow)) {
+            *why = QStringLiteral("its long value runs in a circle: it comes back to row %1 of page %2")
+                       .arg(pageRow & 0xff).arg(pageRow >> 8);
+            return false;
+        }
+        visited.insert(pageRow);
+        if (!findLongValueRow(mdb, pageRow, &bytes, &size, &where)) {
+            *why = QStringLiteral("its long value %1").arg(where);
+            return false;
+        }
+        if (size < 4 || quint64(out->size()) + (size - 4) > stored)
+            return cut(out->size() + qsizetype(size < 4 ? 0 : size - 4));
+        pageRow = quint32(mdb_get_int32(const_cast<unsigned char*>(bytes), 0));
+        out->append(reinterpret_cast<const char*>(bytes) + 4, qsizetype(size - 4));
+    }
+    if (quint32(out->size()) != stored)
+        return cut(out->size());
+    return true;
+}
+
+// The catalogue entry of the table of that name: forms, reports and queries may share a
+// table's name, and come first.
+MdbCatalogEntry* catalogueTable(MdbHandle* mdb, const QString& name)
+{
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && fromMdb(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    return nullptr;
+}
+
 // Reads one catalogue entry's rows through libmdb; frees what it allocated on every path.
 class TableReader {
 public:
@@ -116,8 +230,6 @@ public:
     {
         if (m_table)
             mdb_free_tabledef(m_table);
-        for (char* buffer : m_buffers)
-            g_free(buffer);
     }
     TableReader(const TableReader&) = delete;
     TableReader& operator=(const TableReader&) = delete;
@@ -140,12 +252,6 @@ public:
             if (column.type != platform::FieldType::Unknown)
                 carried << int(i);
             out->columns << column;
-            // Long binary values are read through a bound buffer of at least one page.
-            if (col->col_type == MDB_OLE) {
-                char* buffer = static_cast<char*>(g_malloc0(2 * MDB_PGSIZE));
-                m_buffers << buffer;
-                mdb_bind_column(m_table, int(i) + 1, buffer, nullptr);
-            }
         }
         std::vector<MdbField> fields(columnCount ? columnCount : 1);
         std::vector<MdbField*> byColumn(columnCount ? columnCount : 1);
@@ -168,7 +274,13 @@ public:
             row.reserve(carried.size());
             for (int c : carried) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, c));
-                row << value(mdb, col, *byColumn[size_t(c)]);
+                QVariant v;
+                QString why;
+                if (!value(mdb, col, *byColumn[size_t(c)], &v, &why)) {
+                    *error = QStringLiteral("row %1, column %2: %3").arg(out->rows.size() + 1).arg(fromMdb(col->name), why);
+                    return false;
+                }
+                row << v;
             }
             out->rows << row;
         }
@@ -181,52 +293,59 @@ public:
     }
 
 private:
-    static QVariant value(MdbHandle* mdb, MdbColumn* col, const MdbField& field)
+    static bool value(MdbHandle* mdb, MdbColumn* col, const MdbField& field, QVariant* v, QString* why)
     {
         // A yes/no value lives in the null mask itself: set means yes.
-        if (col->col_type == MDB_BOOL)
-            return QVariant(qint64(field.is_null ? 0 : 1));
-        if (field.is_null)
-            return QVariant();
+        if (col->col_type == MDB_BOOL) {
+            *v = QVariant(qint64(field.is_null ? 0 : 1));
+            return true;
+        }
+        if (field.is_null) {
+            *v = QVariant();
+            return true;
+        }
         unsigned char* page = mdb->pg_buf;
         const int start = field.start;
         const int size = field.siz;
         switch (col->col_type) {
-        case MDB_BYTE: return QVariant(qint64(mdb_get_byte(page, start)));
-        case MDB_INT: return QVariant(qint64(qint16(mdb_get_int16(page, start))));
-        case MDB_LONGINT: return QVariant(qint64(qint32(mdb_get_int32(page, start))));
-        case MDB_FLOAT: return QVariant(singleValue(mdb_get_single(page, start)));
-        case MDB_DOUBLE: return QVariant(mdb_get_double(page, start));
-        case MDB_MONEY: return QVariant(double(littleEndian64(page + start)) / 10000.0);  // fixed point, 4 places
-        case MDB_DATETIME: return jetDate(mdb_get_double(page, start));
-        case MDB_NUMERIC: return owned(mdb_numeric_to_string(mdb, start, col->col_scale, col->col_prec)).toDouble();
-        case MDB_REPID: return owned(mdb_uuid_to_string(page, start));
-        case MDB_BINARY: return QByteArray(reinterpret_cast<const char*>(page + start), size);
-        case MDB_TEXT: {
-            // Stored as UCS-2, perhaps compressed: at most three bytes of UTF-8 per stored byte.
-            QByteArray text(size * 3 + 16, '\0');
-            mdb_unicode2ascii(mdb, reinterpret_cast<const char*>(page + start), size_t(size), text.data(),
-                              size_t(text.size()));
-            return QString::fromUtf8(text.constData());
-        }
-        case MDB_MEMO: {
-            // libmdb writes a memo into a buffer of its bind size: make room for this one.
-            const quint32 stored = quint32(mdb_get_int32(page, start)) & 0x00ffffffu;
-            const size_t needed = size_t(stored) * 3 + size_t(size) * 3 + 64;
-            if (mdb->bind_size < needed)
-                mdb_set_bind_size(mdb, needed);
-            return owned(mdb_col_to_string(mdb, page, start, MDB_MEMO, size));
-        }
+        case MDB_BYTE: *v = QVariant(qint64(mdb_get_byte(page, start))); break;
+        case MDB_INT: *v = QVariant(qint64(qint16(mdb_get_int16(page, start)))); break;
+        case MDB_LONGINT: *v = QVariant(qint64(qint32(mdb_get_int32(page, start)))); break;
+        case MDB_FLOAT: *v = QVariant(singleValue(mdb_get_single(page, start))); break;
+        case MDB_DOUBLE: *v = QVariant(mdb_get_double(page, start)); break;
+        case MDB_MONEY: *v = QVariant(double(littleEndian64(page + start)) / 10000.0); break;  // fixed point, 4 places
+        case MDB_DATETIME: *v = jetDate(mdb_get_double(page, start)); break;
+        case MDB_NUMERIC: *v = owned(mdb_numeric_to_string(mdb, start, col->col_scale, col->col_prec)).toDouble(); break;
+        case MDB_REPID: *v = owned(mdb_uuid_to_string(page, start)); break;
+        case MDB_BINARY: *v = QByteArray(reinterpret_cast<const char*>(page + start), size); break;
+        case MDB_TEXT:
+            *v = text(mdb, reinterpret_cast<const char*>(page + start), size);
+            break;
+        case MDB_MEMO:
         case MDB_OLE: {
-            size_t length = 0;
-            void* bytes = mdb_ole_read_full(mdb, col, &length);
-            const QByteArray blob(static_cast<const char*>(bytes), qsizetype(length));
-            free(bytes);
-            return blob;
+            QByteArray bytes;
+            if (!readLongValue(mdb, page + start, size, &bytes, why))
+                return false;
+            if (col->col_type == MDB_MEMO)
+                *v = text(mdb, bytes.constData(), int(bytes.size()));
+            else
+                *v = bytes;
+            break;
         }
         default:
-            return QVariant();
+            *v = QVariant();
+            break;
         }
+        return true;
+    }
+
+    // Stored as UCS-2, perhaps compressed, or in Jet 3 in the file's code page: at most three
+    // bytes of UTF-8 per stored byte.
+    static QString text(MdbHandle* mdb, const char* stored, int size)
+    {
+        QByteArray utf8(qsizetype(size) * 3 + 16, '\0');
+        mdb_unicode2ascii(mdb, stored, size_t(size), utf8.data(), size_t(utf8.size()));
+        return QString::fromUtf8(utf8.constData());
     }
 
     static QString owned(char* text)
@@ -237,7 +356,6 @@ private:
     }
 
     MdbTableDef* m_table;
-    QList<char*> m_buffers;
 };
 
 QString objectKind(int type)
@@ -333,12 +451,33 @@ QString AccessFile::formatName() const
 
 bool AccessFile::readCatalogue(QString* error)
 {
-    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY)) {
+    MdbHandle* mdb = m_handle->mdb;
+    if (!mdb_read_catalog(mdb, MDB_ANY)) {
         *error = QStringLiteral("is damaged: its catalogue of tables cannot be read.");
         return false;
     }
-    for (unsigned i = 0; i < m_handle->mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_handle->mdb->catalog, i));
+    // libmdb ends its catalogue at a page it cannot read as if the objects ended there: read the
+    // catalogue's own table, every row and value, to know that it is whole.
+    MdbCatalogEntry objects;
+    std::memset(&objects, 0, sizeof objects);
+    objects.mdb = mdb;
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = CatalogueDefinitionPage;
+    std::strcpy(objects.object_name, "MSysObjects");
+    AccessTable catalogue;
+    QString why;
+    if (!TableReader(&objects).read(&catalogue, &why)) {
+        *error = QStringLiteral("is damaged: its catalogue of tables cannot be read whole (%1).").arg(why);
+        return false;
+    }
+    if (catalogue.rows.size() != qsizetype(mdb->num_catalog)) {
+        *error = QStringLiteral("is damaged: its catalogue holds %1 objects, of which libmdb read %2.")
+                     .arg(catalogue.rows.size())
+                     .arg(mdb->num_catalog);
+        return false;
+    }
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         const QString name = fromMdb(entry->object_name);
         switch (entry->object_type) {
         case MDB_TABLE:
@@ -369,7 +508,7 @@ bool AccessFile::readCatalogue(QString* error)
 
 bool AccessFile::readTable(const QString& name, AccessTable* table, QString* error)
 {
-    MdbCatalogEntry* entry = mdb_get_catalogentry_by_name(m_handle->mdb, name.toUtf8().constData());
+    MdbCatalogEntry* entry = catalogueTable(m_handle->mdb, name);
     if (!entry) {
         *error = QStringLiteral("The table %1 of %2 is not in its catalogue.").arg(name, m_path);
         return false;
@@ -434,6 +573,23 @@ bool AccessFile::readQueries(QList<AccessQuery>* queries, QList<SkippedObject>* 
         *queries << AccessQuery{name, sql};
     }
     return true;
+}
+
+bool readAccessContent(const QString& path, AccessContent* content, QString* error)
+{
+    *content = AccessContent();
+    std::unique_ptr<AccessFile> access = AccessFile::open(path, error);
+    if (!access)
+        return false;
+    content->formatName = access->formatName();
+    content->skipped = access->skippedObjects();
+    for (const QString& name : access->userTables()) {
+        AccessTable table;
+        if (!access->readTable(name, &table, error))
+            return false;
+        content->tables << table;
+    }
+    return access->readQueries(&content->queries, &content->skippedQueries, error);
 }
 
 }  // namespace importmdb

@@ -42,14 +42,24 @@ struct SkippedObject {
     QString why;
 };
 
+// Everything the import takes from one Access file.
+struct AccessContent {
+    QString formatName;                   // "Jet 4 (Access 2000-2003)"
+    QList<AccessTable> tables;            // every user table, in catalogue order
+    QList<AccessQuery> queries;           // the saved queries carried over
+    QList<SkippedObject> skipped;         // what the catalogue holds besides
+    QList<SkippedObject> skippedQueries;  // saved queries not carried over
+};
+
 class AccessFile {
 public:
     ~AccessFile();
     AccessFile(const AccessFile&) = delete;
     AccessFile& operator=(const AccessFile&) = delete;
 
-    // Opens the file for reading. A file that cannot be read, that is not an Access database or
-    // whose format libmdb cannot read gives nullptr and an error naming the file.
+    // Opens the file for reading. A file that cannot be read, that is not an Access database,
+    // whose format libmdb cannot read or whose catalogue cannot be read whole gives nullptr and
+    // an error naming the file.
     static std::unique_ptr<AccessFile> open(const QString& path, QString* error);
 
     QString path() const { return m_path; }
@@ -58,7 +68,8 @@ public:
     QStringList userTables() const { return m_userTables; }
     QList<SkippedObject> skippedObjects() const { return m_skipped; }
 
-    // Every column and row of one user table.
+    // Every column and row of one user table. A row that cannot be read, or a memo or OLE value
+    // whose length does not match the length its row stores, refuses the table.
     bool readTable(const QString& name, AccessTable* table, QString* error);
     // The saved queries, in catalogue order; queries that belong to forms and reports are
     // added to skipped.
@@ -75,5 +86,9 @@ private:
     QStringList m_queryNames;
     QList<SkippedObject> m_skipped;
 };
+
+// Opens the file and reads all of it in this process. libmdb may not end on a damaged file:
+// the import reads through readAccessFileGuarded instead.
+bool readAccessContent(const QString& path, AccessContent* content, QString* error);
 
 }  // namespace importmdb

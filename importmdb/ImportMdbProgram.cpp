@@ -105,7 +105,13 @@ int main(int argc, char** argv)
 
     importmdb::ImportReport report;
     QString error;
-    if (!importmdb::importAccessFile(files.at(0), files.at(1), platform::layoutDbPassword(), replace, &report, &error)) {
+    const bool imported =
+        importmdb::importAccessFile(files.at(0), files.at(1), platform::layoutDbPassword(), replace, &report, &error);
+    // libmdb's own lines, marked as such, before anything the program says.
+    for (const QString& line : report.libmdbLines)
+        err << "libmdb: " << line << "\n";
+    err.flush();
+    if (!imported) {
         err << "vantor-import-mdb: " << error << "\n";
         return Failed;
     }

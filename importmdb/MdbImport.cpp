@@ -1,5 +1,8 @@
 #include "importmdb/MdbImport.h"
 
+#include "importmdb/GuardedRead.h"
+#include "importmdb/SignalCleanup.h"
+
 #include "demo/LayoutDb.h"
 #include "platform/database/Database.h"
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace importmdb {
@@ -67,16 +71,17 @@ bool moveIntoPlace(const QString& work, const QString& target, bool replace, QSt
 
 class Importer {
 public:
-    Importer(AccessFile& source, Database& db, ImportReport& report) : m_source(source), m_db(db), m_report(report) {}
+    Importer(const AccessContent& source, Database& db, ImportReport& report) : m_source(source), m_db(db), m_report(report) {}
 
     bool run(QString* error)
     {
         if (!m_db.begin())
             return fail(m_db.lastError(), error);
-        for (const QString& name : m_source.userTables()) {
-            if (!copyTable(name, error))
+        for (const AccessTable& table : m_source.tables) {
+            if (!copyTable(table, error))
                 return false;
         }
+        m_report.skipped << m_source.skippedQueries;
         if (!copyQueries(error))
             return false;
         if (!m_db.commit())
@@ -91,11 +96,9 @@ private:
         return false;
     }
 
-    bool copyTable(const QString& name, QString* error)
+    bool copyTable(const AccessTable& table, QString* error)
     {
-        AccessTable table;
-        if (!m_source.readTable(name, &table, error))
-            return false;
+        const QString& name = table.name;
         QList<platform::ColumnDef> defs;
         QStringList names;
         for (const AccessColumn& column : table.columns) {
@@ -124,10 +127,7 @@ private:
 
     bool copyQueries(QString* error)
     {
-        QList<AccessQuery> queries;
-        if (!m_source.readQueries(&queries, &m_report.skipped, error))
-            return false;
-        for (const AccessQuery& query : queries) {
+        for (const AccessQuery& query : m_source.queries) {
             const QString own = ownQuerySql(query.name);
             const QString sql = own.isEmpty() ? query.sql : own;
             if (const platform::ExecResult saved = m_db.saveQuery(query.name, sql); !saved)
@@ -140,10 +140,18 @@ private:
         return true;
     }
 
-    AccessFile& m_source;
+    const AccessContent& m_source;
     Database& m_db;
     ImportReport& m_report;
 };
+
+// Whether both paths name one file, through links or other spellings alike.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 // Reads the finished file back as the program will: it opens with the password, is sound, and
 // holds every row and query written.
@@ -188,6 +196,11 @@ QString ownQuerySql(const QString& name)
 bool importAccessFile(const QString& source, const QString& target, const QString& password, bool replace,
                       ImportReport* report, QString* error)
 {
+    *report = ImportReport();
+    if (sameFile(source, target)) {
+        *error = QStringLiteral("%1 is the same file as %2: nothing was imported.").arg(target, source);
+        return false;
+    }
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() || targetInfo.isSymLink()) {
         if (!targetInfo.isFile()) {
@@ -204,14 +217,16 @@ bool importAccessFile(const QString& source, const QString& target, const QStrin
         return false;
     }
 
-    std::unique_ptr<AccessFile> access = AccessFile::open(source, error);
-    if (!access)
+    SignalCleanup cleanup;
+    AccessContent content;
+    if (!readAccessFileGuarded(source, ReadLimits::forFileSize(QFileInfo(source).size()), &content, &report->libmdbLines,
+                               error))
         return false;
-    *report = ImportReport();
-    report->sourceFormat = access->formatName();
-    report->skipped = access->skippedObjects();
+    report->sourceFormat = content.formatName;
+    report->skipped = content.skipped;
 
     const QString work = workPathFor(target);
+    cleanup.setWorkFile(work);
     auto failWrite = [&](QString why) {
         Database::removeWorkFiles(work);
         // The work file is gone: name the file the user asked for.
@@ -224,15 +239,9 @@ bool importAccessFile(const QString& source, const QString& target, const QStrin
         std::unique_ptr<Database> db = Database::create(work, password, &why);
         if (!db)
             return failWrite(why);
-        Importer importer(*access, *db, *report);
+        Importer importer(content, *db, *report);
         if (!importer.run(&why)) {
             db.reset();
-            // An unreadable source is the source's failure, not the target's.
-            if (why.contains(source)) {
-                Database::removeWorkFiles(work);
-                *error = why;
-                return false;
-            }
             return failWrite(why);
         }
     }
@@ -243,6 +252,7 @@ bool importAccessFile(const QString& source, const QString& target, const QStrin
         return failWrite(QStringLiteral("the new file cannot be flushed to disk: ") + systemError());
     if (!moveIntoPlace(work, target, replace, &why))
         return failWrite(why);
+    cleanup.setWorkFile(QString());
     Database::syncToDisk(targetInfo.absolutePath(), true);
     return true;
 }

@@ -23,13 +23,16 @@ struct ImportReport {
     QStringList queries;  // carried over as Access stored them
     QList<ReplacedQuery> replacedQueries;
     QList<SkippedObject> skipped;
+    QStringList libmdbLines;  // what libmdb printed while reading, whether or not the import went through
 };
 
 // Every user table and saved query of the Access file `source` into a new layout database at
-// `target`, encrypted with `password`. The database is built as a temporary file beside target in
-// one transaction, checked by reading it back, and only then takes target's name: target appears
-// whole or not at all. An existing target is an error unless `replace`, and is then replaced only
-// by the complete new file. On failure no temporary file is left and error names the file.
+// `target`, encrypted with `password`. The Access file is read whole first, by libmdb in a child
+// process within limits of time and memory. The database is then built as a temporary file beside
+// target in one transaction, checked by reading it back, and only then takes target's name: target
+// appears whole or not at all. An existing target is an error unless `replace`, and is then
+// replaced only by the complete new file; a target that is the source itself is refused. On
+// failure, or on SIGINT, SIGTERM or SIGHUP, no temporary file is left; error names the file.
 bool importAccessFile(const QString& source, const QString& target, const QString& password, bool replace,
                       ImportReport* report, QString* error);
 

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace importmdb {
 
 namespace {
@@ -32,6 +34,12 @@ enum Kind {
     DataDefinition = 7,
     PassThrough = 8,
     Union = 9,
+};
+
+// Flags of a crosstab's column and grouping rows.
+enum CrosstabRole {
+    CrosstabPivot = 0x1,
+    CrosstabHeading = 0x2,
 };
 
 QString parameterType(int flag)
@@ -150,16 +158,50 @@ QString accessQuerySql(const QVector<QueryDefRow>& rows)
     // Statements Access keeps as text.
     if (kind == DataDefinition || kind == PassThrough)
         return statement;
+    QStringList ordered;
+    for (const QueryDefRow& o : orderBy)
+        ordered << o.expression + (o.name1 == QLatin1String("D") ? QStringLiteral(" DESC") : QString());
+    const QString orderClause = ordered.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + ordered.join(QStringLiteral(", "));
     if (kind == Union) {
-        QStringList parts;
+        // The two halves are table rows holding their SELECT text, named in the order they
+        // are joined; the second may itself hold further unions.
+        QVector<QueryDefRow> halves;
         for (const QueryDefRow& t : tables) {
             if (!t.expression.isEmpty())
-                parts << t.expression;
+                halves << t;
         }
-        return parts.join(flags & 0x2 ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION "));
+        std::stable_sort(halves.begin(), halves.end(),
+                         [](const QueryDefRow& a, const QueryDefRow& b) { return a.name2 < b.name2; });
+        QStringList parts;
+        for (const QueryDefRow& h : halves)
+            parts << h.expression.trimmed();
+        // Bit 0x2 set: duplicates removed, a plain UNION.
+        return parts.join(flags & 0x2 ? QStringLiteral(" UNION ") : QStringLiteral(" UNION ALL ")) + orderClause;
     }
     if (tables.isEmpty() && columns.isEmpty())
         return QString();
+
+    // A crosstab's column rows are its value (neither flag), its pivot (flag 1) and its row
+    // headings (flag 2); only the row headings are selected and grouped by.
+    QString transform, pivot;
+    if (kind == Crosstab) {
+        QVector<QueryDefRow> headings;
+        for (const QueryDefRow& c : columns) {
+            if (c.flag & CrosstabPivot)
+                pivot = c.expression;
+            else if (c.flag & CrosstabHeading)
+                headings << c;
+            else
+                transform = c.name1.isEmpty() ? c.expression : QStringLiteral("%1 AS %2").arg(c.expression, accessName(c.name1));
+        }
+        columns = headings;
+        QVector<QueryDefRow> headingGroups;
+        for (const QueryDefRow& g : groupBy) {
+            if (g.flag & CrosstabHeading)
+                headingGroups << g;
+        }
+        groupBy = headingGroups;
+    }
 
     QStringList output;
     for (const QueryDefRow& c : columns) {
@@ -184,6 +226,8 @@ QString accessQuerySql(const QVector<QueryDefRow>& rows)
     QString sql;
     if (!parameters.isEmpty())
         sql = QStringLiteral("PARAMETERS %1; ").arg(parameters.join(QStringLiteral(", ")));
+    if (kind == Crosstab && !transform.isEmpty())
+        sql += QStringLiteral("TRANSFORM %1 ").arg(transform);
     switch (kind) {
     case Update:
         sql += QStringLiteral("UPDATE %1 SET %2").arg(from, output.join(QStringLiteral(", ")));
@@ -217,11 +261,9 @@ QString accessQuerySql(const QVector<QueryDefRow>& rows)
         sql += QStringLiteral(" GROUP BY ") + grouped.join(QStringLiteral(", "));
     if (!having.isEmpty())
         sql += QStringLiteral(" HAVING ") + having;
-    QStringList ordered;
-    for (const QueryDefRow& o : orderBy)
-        ordered << o.expression + (o.name1 == QLatin1String("D") ? QStringLiteral(" DESC") : QString());
-    if (!ordered.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + ordered.join(QStringLiteral(", "));
+    sql += orderClause;
+    if (kind == Crosstab)
+        sql += QStringLiteral(" PIVOT ") + pivot;
     return sql;
 }
 

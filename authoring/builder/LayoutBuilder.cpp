@@ -9,6 +9,7 @@
 #include "core/model/ProgramState.h"
 #include "core/model/SettingsFile.h"
 #include "core/model/Text.h"
+#include "platform/com/ConnectionPoint.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/profile/AtomicFile.h"
 
@@ -16,7 +17,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace authoring {
 
@@ -30,6 +34,43 @@ namespace {
 
 // The bridge control the main frame hosts.
 constexpr const char* BridgeProgId = "TESSELM.TesselMCtrl.1";
+// Its event interface and the event for an error of the engine or of the link, as its type
+// library gives them.
+constexpr com::Guid BridgeEventsIid{0x7C9D4566, 0x76DF, 0x11CF, {0x8B, 0x7A, 0x00, 0xAA, 0x00, 0x4B, 0x16, 0xCF}};
+constexpr com::DISPID BridgeDoError = 4;
+
+// The errors the bridge control reports (its DoError events) while it is listened to.
+class BridgeErrors {
+public:
+    explicit BridgeErrors(com::AutoObject& bridge)
+        : m_source(bridge.dispatch())
+    {
+        // The list is shared with the sink, which the control may hold a moment longer than this.
+        m_sink = com::makeEventSink(BridgeEventsIid,
+                                    [messages = m_messages](com::DISPID id, const std::vector<com::Variant>& args) {
+                                        if (id == BridgeDoError && !args.empty())
+                                            *messages << args.front().toString();
+                                        return com::S_OK;
+                                    });
+        if (m_source && com::failed(com::advise(m_source.get(), BridgeEventsIid, m_sink.get(), &m_cookie)))
+            m_cookie = 0;
+    }
+    ~BridgeErrors()
+    {
+        if (m_cookie)
+            com::unadvise(m_source.get(), BridgeEventsIid, m_cookie);
+    }
+    BridgeErrors(const BridgeErrors&) = delete;
+    BridgeErrors& operator=(const BridgeErrors&) = delete;
+
+    const QStringList& messages() const { return *m_messages; }
+
+private:
+    com::Ptr<com::IDispatch> m_source;
+    com::Ptr<com::IDispatch> m_sink;
+    std::uint32_t m_cookie = 0;
+    std::shared_ptr<QStringList> m_messages = std::make_shared<QStringList>();
+};
 
 // The tables that survive every run; every other table but the database's own is a product table.
 const QStringList& layoutTables()
@@ -166,6 +207,10 @@ void LayoutBuilder::Run()
             throw BuildFailure{QStringLiteral("the update cannot begin: ") + db().lastError()};
         WindowCount = core::RoundToInt16(
             core::TextNum(core::model().BridgeCtl.call(QStringLiteral("GetModelProperty"), {QStringLiteral("Windows")}).toString()));
+        // A full run deletes every row it does not write: with no window it would empty the layout.
+        if (!JnsOnly && WindowCount <= 0)
+            throw BuildFailure{QStringLiteral("the engine shows no windows of the model; a full update would delete "
+                                              "every window and control of the layout")};
         dropProductTables();
         for (qint16 w = 0; w < WindowCount; ++w)
             processWindow(w);
@@ -229,10 +274,32 @@ void LayoutBuilder::prepareSources()
     if (bridge.isNull() && com::failed(bridge.create(QString::fromLatin1(BridgeProgId))))
         throw BuildFailure{QStringLiteral("the bridge control %1 cannot be created: %2")
                                .arg(QString::fromLatin1(BridgeProgId), bridge.errorText())};
-    bridge.call(QStringLiteral("BrantConnect"));
-    bridge.call(QStringLiteral("ResetModel"));
-    bridge.call(QStringLiteral("BrantDisconnect"));
-    bridge.call(QStringLiteral("BrantConnect"));
+    {
+        // The window list is the engine's model only when the link held and the bridge reported
+        // no error on the way; otherwise the run would take a cut or empty list for the model.
+        BridgeErrors errors(bridge);
+        const auto step = [&](const char* member, const QString& failure) {
+            com::HRESULT hr = com::S_OK;
+            if (bridge.call(QString::fromLatin1(member), {}, &hr).toBool())
+                return;
+            QStringList why;
+            if (com::failed(hr))
+                why << bridge.errorText();
+            else
+                why << core::FirstLine(bridge.get(QStringLiteral("BrantResult")).toString()).trimmed() << errors.messages();
+            why.removeAll(QString());
+            throw BuildFailure{why.isEmpty() ? failure : failure + QStringLiteral(": ") + why.join(QStringLiteral("; "))};
+        };
+        const QString noLink = QStringLiteral("the bridge control cannot connect to the engine");
+        step("BrantConnect", noLink);
+        step("ResetModel", QStringLiteral("the bridge control cannot read the model from the engine"));
+        bridge.call(QStringLiteral("BrantDisconnect"));
+        step("BrantConnect", noLink);
+        if (!errors.messages().isEmpty())
+            throw BuildFailure{QStringLiteral("the bridge control reported an error while reading the model from the "
+                                              "engine: ")
+                               + errors.messages().join(QStringLiteral("; "))};
+    }
 
     com::AutoObject engine;
     if (com::failed(engine.create(QString::fromLatin1(core::EngineProgId))))

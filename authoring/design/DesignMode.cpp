@@ -4,6 +4,7 @@
 #include "authoring/design/frmEditGrid.h"
 #include "authoring/design/frmEditItemMessage.h"
 #include "authoring/design/frmSizeControl.h"
+#include "core/forms/Forms.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/KeyedTree.h"
@@ -316,7 +317,7 @@ void WindowElementMouseDown(QWidget* element, int button, int shift, int x, int 
     drag().outline->raise();
     drag().outline->show();
     core::session().LayoutChanged = true;
-    core::session().EditedControl = container;
+    core::formState().EditedControl = container;
 
     if (shift == CtrlOnly) {
         // The modal dialog takes the mouse: the drag ends here.

@@ -1,5 +1,6 @@
 #include "authoring/design/LayoutSave.h"
 
+#include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
 #include "core/forms/frmWindow.h"
@@ -159,7 +160,7 @@ void setSaveClock(std::function<QDateTime()> clock)
 
 void StoreEditedControl()
 {
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     core::frmWindow* form = core::frmWindow::loaded();
     if (!edited || !form)
         return;

@@ -2,6 +2,7 @@
 
 #include "authoring/design/LayoutSave.h"
 #include "core/model/ProgramState.h"
+#include "core/forms/Forms.h"
 #include "core/forms/frmItemGrid.h"
 #include "platform/database/Database.h"
 #include "platform/datagrid/DataGrid.h"
@@ -267,7 +268,7 @@ void EditGrid(core::frmItemGrid* GridForm)
 {
     if (!GridForm)
         return;
-    core::session().EditedControl = GridForm->SSDBGrid1;
+    core::formState().EditedControl = GridForm->SSDBGrid1;
     core::session().LayoutChanged = true;
     frmEditGrid dialog(GridForm);
     dialog.PopulateListBoxes(GridForm, GridForm->windowIx(), GridForm->controlIx());

@@ -2,6 +2,7 @@
 
 #include "authoring/design/LayoutSave.h"
 #include "core/model/LayoutLoader.h"
+#include "core/forms/Forms.h"
 #include "core/forms/LookByState.h"
 #include "core/model/ProgramState.h"
 #include "core/model/StartupError.h"
@@ -152,22 +153,22 @@ frmSizeControl::frmSizeControl(QWidget* parent) : QDialog(parent)
 
 QString frmSizeControl::kind() const
 {
-    return core::session().EditedControl ? core::session().EditedControl->objectName() : QString();
+    return core::formState().EditedControl ? core::formState().EditedControl->objectName() : QString();
 }
 
 int frmSizeControl::dropElement() const
 {
     core::frmWindow* form = core::frmWindow::loaded();
-    if (!form || !core::session().EditedControl)
+    if (!form || !core::formState().EditedControl)
         return -1;
-    const auto found = std::find(form->picDrop.begin(), form->picDrop.end(), core::session().EditedControl.data());
+    const auto found = std::find(form->picDrop.begin(), form->picDrop.end(), core::formState().EditedControl.data());
     return found == form->picDrop.end() ? -1 : int(found - form->picDrop.begin());
 }
 
 void frmSizeControl::Form_Load()
 {
     Loading = true;
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     const QString k = kind();
     const bool message = k == QLatin1String("txtMessage");
     if (edited && k == QLatin1String("grdOption"))
@@ -224,8 +225,8 @@ void frmSizeControl::SizeControl(bool SizeHeight, bool SizeUP)
 
 void frmSizeControl::Size_grdOption(bool SizeHeight, bool SizeUP)
 {
-    if (core::session().EditedControl)
-        stepSize(core::session().EditedControl, SizeHeight, SizeUP);
+    if (core::formState().EditedControl)
+        stepSize(core::formState().EditedControl, SizeHeight, SizeUP);
 }
 
 void frmSizeControl::Size_txtMessage(bool SizeHeight, bool SizeUP)
@@ -235,7 +236,7 @@ void frmSizeControl::Size_txtMessage(bool SizeHeight, bool SizeUP)
 
 void frmSizeControl::Size_frame_option(bool SizeHeight, bool SizeUP)
 {
-    QWidget* frame = core::session().EditedControl.data();
+    QWidget* frame = core::formState().EditedControl.data();
     core::frmWindow* form = core::frmWindow::loaded();
     if (!frame || !form)
         return;
@@ -252,7 +253,7 @@ void frmSizeControl::Size_frame_option(bool SizeHeight, bool SizeUP)
 
 void frmSizeControl::Size_picDrop(bool SizeHeight, bool SizeUP)
 {
-    QWidget* box = core::session().EditedControl.data();
+    QWidget* box = core::formState().EditedControl.data();
     core::frmWindow* form = core::frmWindow::loaded();
     const int n = dropElement();
     if (!box || !form || n < 1)
@@ -354,7 +355,7 @@ void frmSizeControl::chkMultiSelect_Click()
 
 void frmSizeControl::txtClassCaption_Change()
 {
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     core::frmWindow* form = core::frmWindow::loaded();
     if (!edited || !form)
         return;
@@ -373,7 +374,7 @@ void frmSizeControl::txtClassCaption_Change()
 
 void frmSizeControl::cmdBackColor_Click()
 {
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     core::frmWindow* form = core::frmWindow::loaded();
     const QColor colour = askColour(this);
     if (!edited || !form || !colour.isValid())
@@ -405,7 +406,7 @@ void frmSizeControl::cmdBackColor_Click()
 
 void frmSizeControl::cmdForeColor_Click()
 {
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     const QColor colour = askColour(this);
     if (!edited || !colour.isValid() || kind() != QLatin1String("txtMessage"))
         return;
@@ -425,7 +426,7 @@ void frmSizeControl::txtFontSize_Change()
     }
     if (Loading || size <= 0)
         return;
-    QWidget* edited = core::session().EditedControl.data();
+    QWidget* edited = core::formState().EditedControl.data();
     if (!edited || kind() != QLatin1String("txtMessage"))
         return;
     QFont font = edited->font();

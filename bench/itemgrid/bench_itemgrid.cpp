@@ -2,7 +2,7 @@
 // platform pick eliminates a third of each class), engine in process: opening the window (its rows
 // read as far as they are shown) and picks from it with the grid open, a different row each time.
 // Beside the pick, the engine's share of the same picks: their recorded commands sent again to
-// the engine with no views behind it.
+// the engine with no views behind it. Then a Find that walks every row to a hit on the last.
 
 #include "bench/ProgramBench.h"
 #include "bench/program/VariedPicks.h"
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -121,6 +122,44 @@ int main(int argc, char* argv[])
             grid->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Find on a freshly read grid: the part number of the last row, so the walk reads and
+    // examines every row of the class before its hit.
+    std::vector<double> finds;
+    int walked = 0; // rows the Find examined
+    {
+        core::session().CurrentWindowIx = window;
+        core::session().DropControlIx = control;
+        QPointer<core::frmItemGrid> grid = core::frmItemGrid::OpenItemGrid();
+        if (!grid) {
+            std::fprintf(stderr, "the item grid did not open for Find\n");
+            return 1;
+        }
+        settle();
+        const int partNo = grid->PartNoCol();
+        for (int col = 0; col < grid->SSDBGrid1->columnCount(); ++col)
+            grid->SSDBGrid1->column(col)->setSelected(col == partNo);
+        const int last = grid->SSDBGrid1->rows() - 1;
+        const QString query = grid->SSDBGrid1->column(partNo)->cellValue(last).toString();
+        for (int run = 0; run < WarmUp + Runs && grid; ++run) {
+            grid->RebindGrid();
+            settle();
+            grid->Text_Query->setText(query);
+            QElapsedTimer timer;
+            timer.start();
+            grid->Command_Find_Click();
+            finds.push_back(bench::milliseconds(timer));
+            if (grid->SSDBGrid1->row() != last) {
+                std::fprintf(stderr, "Find ended on row %d, not %d\n", grid->SSDBGrid1->row(), last);
+                return 1;
+            }
+            walked = last + 1;
+            settle();
+        }
+        if (grid)
+            grid->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     const std::vector<double> engine = bench::replayOnProgramEngine(sent);
     bench::stopProgram();
 
@@ -137,5 +176,11 @@ int main(int argc, char* argv[])
                      QStringLiteral("the grids reading and styling the rows they show after the pick"));
     bench::line("item_grid_rows_read_to_show_the_window", rowsRead, "rows",
                 QStringLiteral("no more than the rows shown + 20"), rowsRead <= rowsShown + 20);
+    const double find = bench::median(bench::counted(finds, WarmUp));
+    if (walked != Scale) {
+        std::fprintf(stderr, "Find walked %d rows, not %d\n", walked, Scale);
+        return 1;
+    }
+    bench::line("item_grid_find_walking_10000_rows", find, "ms", QStringLiteral("<= 100 ms"), find <= 100.0);
     return 0;
 }

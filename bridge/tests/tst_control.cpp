@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <tuple>
+
 using namespace bridgetest;
 using com::Variant;
 using Commands = std::vector<std::string>;
@@ -58,6 +61,74 @@ std::string noisyEngine(const std::string& command)
         return "CMD: MsgBox picked\n" + Done;
     return Done;
 }
+
+// An engine of one window holding one control X, items A to C: `answer` goes first where it
+// gives a reply; `noisy` adds a status line to every reply, so that every request raises an event.
+ScriptedServer::Answer oneControlEngine(ScriptedServer::Answer answer, bool noisy = false)
+{
+    return [answer = std::move(answer), noisy](const std::string& command) -> std::string {
+        const std::string status = noisy ? "Status: " + command.substr(0, command.find(' ')) + "\n" : std::string();
+        if (const std::string own = answer(command); !own.empty())
+            return status + own;
+        const auto is = [&](const char* word) { return command.rfind(word, 0) == 0; };
+        if (is("BEwinGet"))
+            return status + "win1\ty\tOne\n" + Done;
+        if (is("BEviewSummaryGet"))
+            return status + "win1\tctrl3\t-\t-\tok\tX\tnone\n" + Done;
+        if (is("BEwinPropertiesByTypeGet"))
+            return status + "-\tX\t0\t0\t10\t10\tX\n" + Done;
+        if (is("BEclsViewPropertyGet"))
+            return status + "sName\ndescription\n" + Done;
+        if (is("BEviewItemsGet"))
+            return status + "1\t0\t0\tA\ta\n2\t0\t0\tB\tb\n3\t0\t0\tC\tc\n" + Done;
+        return status + Done;
+    };
+}
+
+// A container whose event handler calls back: counted from 0 in each run, at the event
+// numbered target (never for 0) the handler runs act on the control. Message boxes are declined.
+class CallingBackAt {
+public:
+    explicit CallingBackAt(std::function<void(com::AutoObject&)> act)
+        : m_act(std::move(act))
+        , m_sink(com::makeEventSink(tesselm::DIID__DTesselMEvents, [this](com::DISPID, const std::vector<com::Variant>& args) {
+            if (!args.empty() && args.back().isByRef())
+                args.back().refTarget()->assign(com::Variant(false));
+            if (++m_events == m_target && m_current)
+                m_act(*m_current);
+            return com::S_OK;
+        }))
+    {
+    }
+
+    // A fresh control connected to port: drive runs while the handler may call back, then
+    // check without it. The number of events and what check gives.
+    template <class Drive, class Check>
+    auto run(std::uint16_t port, int target, Drive drive, Check check)
+    {
+        auto object = com::make<CTesselMCtrl>();
+        com::AutoObject c(com::Ptr<com::IDispatch>(object.get()));
+        c.call("SetInetServer", {QStringLiteral("127.0.0.1"), com::Variant(std::int16_t(port))});
+        std::uint32_t cookie = 0;
+        com::advise(static_cast<com::IDispatch*>(object.get()), tesselm::DIID__DTesselMEvents, m_sink.get(), &cookie);
+        m_current = &c;
+        m_events = 0;
+        m_target = target;
+        c.call("BrantConnect");
+        drive(c);
+        m_current = nullptr;
+        auto result = check(c);
+        com::unadvise(static_cast<com::IDispatch*>(object.get()), tesselm::DIID__DTesselMEvents, cookie);
+        return std::pair{m_events, result};
+    }
+
+private:
+    std::function<void(com::AutoObject&)> m_act;
+    com::Ptr<com::IDispatch> m_sink;
+    com::AutoObject* m_current = nullptr;
+    int m_events = 0;
+    int m_target = 0;
+};
 
 }  // namespace
 
@@ -131,39 +202,22 @@ private slots:
         const QString model = touch("Noisy.xmb");
         platform::MessageBoxRecorder boxes;
         const auto server = ScriptedServer::answering(noisyEngine);
-        int events = 0, target = 0;
-        com::AutoObject* current = nullptr;
-        auto sink = com::makeEventSink(tesselm::DIID__DTesselMEvents, [&](com::DISPID, const std::vector<com::Variant>& args) {
-            if (!args.empty() && args.back().isByRef())
-                args.back().refTarget()->assign(Variant(false));  // no message boxes
-            if (++events != target || !current)
-                return com::S_OK;
+        CallingBackAt container([&](com::AutoObject& c) {
             if (action == "LoadModel") {
                 Variant status(std::int16_t(-7));
-                current->call("LoadModel", {model, i2(4), Variant::byRef(&status)});
+                c.call("LoadModel", {model, i2(4), Variant::byRef(&status)});
             } else {
-                current->call(action);
+                c.call(action);
             }
-            return com::S_OK;
         });
         auto run = [&](int n) {
-            auto object = com::make<CTesselMCtrl>();
-            com::AutoObject c(com::Ptr<com::IDispatch>(object.get()));
-            c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(server->port())});
-            std::uint32_t cookie = 0;
-            com::advise(static_cast<com::IDispatch*>(object.get()), tesselm::DIID__DTesselMEvents, sink.get(), &cookie);
-            current = &c;
-            events = 0;
-            target = n;
-            c.call("BrantConnect");
-            driveLoadPickRefresh(c, model);
-            // Whatever happened, the control is whole: a fresh load walks the same model.
-            current = nullptr;
-            Variant status(std::int16_t(-7));
-            c.call("LoadModel", {model, i2(4), Variant::byRef(&status)});
-            const QStringList walked = walkModel(c);
-            com::unadvise(static_cast<com::IDispatch*>(object.get()), tesselm::DIID__DTesselMEvents, cookie);
-            return std::pair{events, walked};
+            return container.run(server->port(), n, [&](com::AutoObject& c) { driveLoadPickRefresh(c, model); },
+                                 [&](com::AutoObject& c) {
+                                     // Whatever happened, the control is whole: a fresh load walks the same model.
+                                     Variant status(std::int16_t(-7));
+                                     c.call("LoadModel", {model, i2(4), Variant::byRef(&status)});
+                                     return walkModel(c);
+                                 });
         };
         const auto [total, expected] = run(0);
         QVERIFY(total > 30);
@@ -171,6 +225,65 @@ private slots:
         for (int n = 1; n <= total; ++n) {
             const auto [count, walked] = run(n);
             QVERIFY2(walked == expected, qPrintable(QStringLiteral("after the handler's %1 at event %2").arg(action).arg(n)));
+        }
+    }
+
+    void handlerThatPicksWhileItemsAreRead()
+    {
+        // Every reply carries a status line, so every request raises an event; at the n-th the
+        // container's handler picks, which makes the engine hide item B or show it again. For
+        // every n, the items the control holds afterwards are those the engine shows.
+        std::atomic<bool> hidden{false};
+        const auto server = ScriptedServer::answering(oneControlEngine(
+            [&](const std::string& command) -> std::string {
+                const auto is = [&](const char* word) { return command.rfind(word, 0) == 0; };
+                if (is("BEinsPickByIndex"))
+                    hidden = !hidden;
+                if (is("BEviewItemsGet") && hidden)
+                    return "1\t0\t0\tA\ta\n3\t0\t0\tC\tc\n" + Done;
+                return is("BEinsValueGet") ? "kept\n" + Done : std::string();
+            },
+            true));
+        CallingBackAt container([](com::AutoObject& c) {
+            c.call("SelectItem", {i2(0), i2(0), i2(0)});
+            c.call("GetItemProperty", {QStringLiteral("Note")});
+        });
+        auto drive = [](com::AutoObject& c) {
+            c.call("ResetModel");
+            c.call("LoadWindow", {i2(0)});
+            c.call("LoadControl", {i2(0)});
+            c.call("LoadItem", {i2(1)});
+            c.call("GetItemProperty", {QStringLiteral("Note")});
+            c.call("SelectItem", {i2(0), i2(0), i2(1)});
+            c.call("GetItemProperty", {QStringLiteral("Note")});
+            c.call("GetItemProperty", {QStringLiteral("Name")});
+            c.call("SelectItem", {i2(0), i2(0), i2(0)});
+            c.call("GetItemProperty", {QStringLiteral("description")});
+        };
+        // What the control holds, and what the engine shows.
+        auto check = [&](com::AutoObject& c) {
+            c.call("LoadWindow", {i2(0)});
+            c.call("LoadControl", {i2(0)});
+            QStringList held;
+            for (int i = 0; i < c.get("Items").toInt16(); ++i) {
+                c.call("LoadItem", {i2(i)});
+                held << c.call("GetItemProperty", {QStringLiteral("Name")}).toString() + "|"
+                            + c.call("GetItemProperty", {QStringLiteral("Index")}).toString() + "|"
+                            + c.call("GetItemProperty", {QStringLiteral("description")}).toString();
+            }
+            return std::pair{held, hidden ? QStringList{"A|1|a", "C|2|c"} : QStringList{"A|1|a", "B|2|b", "C|3|c"}};
+        };
+        auto run = [&](int n) {
+            hidden = false;
+            const auto [events, held] = container.run(server->port(), n, drive, check);
+            return std::tuple{events, held.first, held.second};
+        };
+        const auto [total, held, shown] = run(0);
+        QVERIFY(total > 10);
+        QCOMPARE(held, shown);
+        for (int n = 1; n <= total; ++n) {
+            const auto [count, heldNow, shownNow] = run(n);
+            QVERIFY2(heldNow == shownNow, qPrintable(QStringLiteral("after a pick at event %1: %2").arg(n).arg(heldNow.join(' '))));
         }
     }
 
@@ -341,15 +454,17 @@ private slots:
         const std::string overflow = "DDE/OLE buffer overflow\n" + Done;
         Fixture f({reply(Done), reply("win1\ty\tOne\n" + Done), reply("win1\tctrl3\t-\t-\tok\tX\tnone\n" + Done),
                    reply("-\tX\t0\t0\t10\t10\tX\n" + Done), reply("sName\ndescription\n" + Done), reply(overflow),
-                   reply(overflow), reply("1\t0\t0\tA\tfirst\n2\t3\t0\tB\tsecond\n3\t0\t0\tnone\t-*****\n" + Done)});
+                   reply(overflow), reply("1\t0\t0\tA\tfirst\n2\t3\t0\tB\tsecond\n3\t0\t0\tnone\t-*****\n" + Done),
+                   reply("3\n" + Done)});
         f.object->SetRelevantItemProperties("Weight");
         QVERIFY(f.c.call("ResetModel").toBool());
         QVERIFY(f.c.call("LoadWindow", {i2(0)}).toBool());
         QVERIFY(f.c.call("LoadControl", {i2(0)}).toBool());
         const Commands sent = f.server.commands();
-        QCOMPARE(Commands(sent.end() - 4, sent.end()),
+        // The chunk came back short: the number in view tells that it held them all.
+        QCOMPARE(Commands(sent.end() - 5, sent.end()),
                  (Commands{"BEclsViewPropertyGet X", "BEviewItemsGet X 1 32768", "BEviewItemsGet X 1 8192",
-                           "BEviewItemsGet X 1 2048"}));
+                           "BEviewItemsGet X 1 2048", "BEviewItemCountGet X"}));
         QCOMPARE(f.c.get("Items").toInt16(), std::int16_t(2));  // the name "none" is no item
         QVERIFY(f.c.call("LoadItem", {i2(1)}).toBool());
         QCOMPARE(f.c.call("GetItemProperty", {QStringLiteral("Name")}).toString(), QString("B"));
@@ -359,6 +474,86 @@ private slots:
         QCOMPARE(f.c.call("GetControlProperty", {QStringLiteral("Caption")}).toString(), QString("X"));
         QCOMPARE(f.c.get("ControlViewPropCount").toInt16(), std::int16_t(2));
         QCOMPARE(f.c.call("GetControlViewPropName", {i2(2)}).toString(), QString());
+    }
+
+    void viewQueriesCountInTheEnginesNumbers()
+    {
+        // The engine shows items 1, 2 and 7 of X: the cache holds those three.
+        const auto server = ScriptedServer::answering(oneControlEngine([](const std::string& command) -> std::string {
+            if (command.rfind("BEviewItemsGet", 0) == 0)
+                return "1\t0\t0\tA\ta\n2\t0\t0\tB\tb\n7\t0\t0\tG\tg\n" + Done;
+            if (command.rfind("BEviewItemsByIndexGet X ", 0) == 0)
+                return command.substr(24) + "\t0\t0\tP\n" + Done;
+            return {};
+        }));
+        auto object = com::make<CTesselMCtrl>();
+        com::AutoObject c(com::Ptr<com::IDispatch>(object.get()));
+        c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(server->port())});
+        QVERIFY(c.call("BrantConnect").toBool());
+        QVERIFY(c.call("ResetModel").toBool());
+        QVERIFY(c.call("LoadWindow", {i2(0)}).toBool());
+        QVERIFY(c.call("LoadControl", {i2(0)}).toBool());
+        QCOMPARE(c.get("Items").toInt16(), std::int16_t(3));
+        const std::size_t loaded = server->commands().size();
+
+        QStringList answered;
+        for (int i = 0; i < 8; ++i)
+            answered << c.call("GetViewItemsByIndex", {QStringLiteral("X"), i2(i)}).toString().section('\t', 0, 0);
+        QCOMPARE(answered, QStringList({"1", "2", "3", "4", "5", "6", "7", "8"}));
+        // A pick names the cached item by the engine's number.
+        c.call("SelectItem", {i2(0), i2(0), i2(2)});
+        c.call("SelectItemWithQty", {i2(0), i2(0), i2(1), i2(3)});
+        Commands sent = server->commands();
+        sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(loaded));
+        QCOMPARE(sent, (Commands{"BEviewItemsByIndexGet X 1", "BEviewItemsByIndexGet X 2", "BEviewItemsByIndexGet X 3",
+                                 "BEviewItemsByIndexGet X 4", "BEviewItemsByIndexGet X 5", "BEviewItemsByIndexGet X 6",
+                                 "BEviewItemsByIndexGet X 7", "BEviewItemsByIndexGet X 8", "BEinsPickByIndex X 7 1",
+                                 "BEviewSummaryGet win1", "BEviewItemsGet X 1 32768", "BEinsPickByIndex X 2 3",
+                                 "BEviewSummaryGet win1", "BEviewItemsGet X 1 32768"}));
+    }
+
+    void onlyTheWholeLineDoneEndsAReply()
+    {
+        // Without an sName view property the names come from the engine's name list.
+        Fixture f({reply(Done), reply("win1\ty\tOne\n" + Done), reply("win1\tctrl3\t-\t-\tok\tX\tnone\n" + Done),
+                   reply("-\tX\t0\t0\t10\t10\tX\n" + Done), reply("description\n" + Done),
+                   reply("1\t0\t0\ta\n2\t0\t0\tb\n3\t0\t0\tc\n" + Done),
+                   reply("Alpha\nDone and dusted\nOmega\n" + Done), reply("Done by hand\n" + Done)});
+        QVERIFY(f.c.call("ResetModel").toBool());
+        QVERIFY(f.c.call("LoadWindow", {i2(0)}).toBool());
+        QVERIFY(f.c.call("LoadControl", {i2(0)}).toBool());
+        QCOMPARE(f.c.get("Items").toInt16(), std::int16_t(3));
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            f.c.call("LoadItem", {i2(i)});
+            names << f.c.call("GetItemProperty", {QStringLiteral("Name")}).toString() + "|"
+                         + f.c.call("GetItemProperty", {QStringLiteral("description")}).toString();
+        }
+        QCOMPARE(names, QStringList({"Alpha|a", "Done and dusted|b", "Omega|c"}));
+        QCOMPARE(f.c.call("GetItemProperty", {QStringLiteral("Note")}).toString(), QString("Done by hand"));
+        QCOMPARE(f.server.commands().back(), std::string("BEinsValueGet X Omega Note"));
+    }
+
+    void cutWindowListBuildsNoWindows()
+    {
+        // The link drops in the middle of the window list: a load that ends so is no success.
+        Fixture f({ScriptedServer::closing("win1\ty\tOne\nwin2\ty\tTw")});
+        Variant status(std::int16_t(-7));
+        QVERIFY(!f.c.call("LoadModel", {QString(), i2(-1), Variant::byRef(&status)}).toBool());
+        QCOMPARE(status.toInt16(), CTesselMCtrl::WindowListCutStatus);
+        QCOMPARE(f.c.get("Windows").toInt16(), std::int16_t(0));
+        QVERIFY(!f.c.call("LoadWindow", {i2(0)}).toBool());
+        QCOMPARE(f.log.named("DoError"), QStringList({"DoError|Error: the engine closed the connection",
+                                                      QString("DoError|") + CTesselMCtrl::WindowListCut}));
+
+        // A list that came whole from the link but without its closing line is refused too.
+        CReplyLines cut("win1\ty\tOne\nwin2\ty\tTw");
+        QVERIFY(!f.object->BuildWindows(cut));
+        QCOMPARE(f.c.get("Windows").toInt16(), std::int16_t(0));
+        QCOMPARE(f.log.named("DoError").size(), 3);
+        CReplyLines whole("win1\ty\tOne\nwin2\ty\tTwo\nDone\n");
+        QVERIFY(f.object->BuildWindows(whole));
+        QCOMPARE(f.c.get("Windows").toInt16(), std::int16_t(2));
     }
 
     void relevantPropertyNames_data()
@@ -501,7 +696,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 shown = dlg->findChild<QLabel*>("lblName")->text();
-                dlg->grab().save("/tmp/tesselm-about.png");
+                dlg->grab().save(m_dir.filePath("tesselm-about.png"));
                 dlg->accept();
             }
         });
@@ -514,7 +709,7 @@ private slots:
         QCOMPARE(page->Activate(&host, &w), com::S_OK);
         QVERIFY(w);
         QVERIFY(w->findChild<QLabel*>("IDC_STATIC")->text().startsWith("TODO: Place controls"));
-        w->grab().save("/tmp/tesselm-proppage.png");
+        w->grab().save(m_dir.filePath("tesselm-proppage.png"));
         QCOMPARE(page->Deactivate(), com::S_OK);
     }
 };

@@ -10,6 +10,7 @@
 #include "demo/Catalogue.h"
 #include "platform/com/Com.h"
 #include "platform/com/Registry.h"
+#include "platform/profile/AtomicFile.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -57,19 +58,24 @@ class TestTesselM : public QObject {
         return loaded(c, overTcp ? server.port() : 0, m_shades);
     }
 
+    // The properties of item i of the current control, joined by "|".
+    static QString itemAt(com::AutoObject& c, int i, std::initializer_list<const char*> properties)
+    {
+        c.call("LoadItem", {i2(i)});
+        QStringList item;
+        for (const char* p : properties)
+            item << c.call("GetItemProperty", {QString::fromLatin1(p)}).toString();
+        return item.join('|');
+    }
+
     // Name, sName, state and description of each item of control k on window 0.
     static QStringList itemsOf(com::AutoObject& c, int k, int count)
     {
         QStringList out;
         c.call("LoadWindow", {i2(0)});
         c.call("LoadControl", {i2(k)});
-        for (int i = 0; i < count; ++i) {
-            c.call("LoadItem", {i2(i)});
-            QStringList item;
-            for (const char* p : {"Name", "sName", "tm_i_state", "description"})
-                item << c.call("GetItemProperty", {QString::fromLatin1(p)}).toString();
-            out << item.join('|');
-        }
+        for (int i = 0; i < count; ++i)
+            out << itemAt(c, i, {"Name", "sName", "tm_i_state", "description"});
         return out;
     }
 
@@ -86,6 +92,26 @@ class TestTesselM : public QObject {
                 out << f[5];
         }
         return out;
+    }
+
+    // Name, Index, state and description of every item of the control of that name on
+    // window w, as the control holds them.
+    static QStringList itemsNamed(com::AutoObject& c, int w, const QString& control)
+    {
+        c.call("LoadWindow", {i2(w)});
+        const int controls = c.get("Controls").toInt16();
+        for (int k = 0; k < controls; ++k) {
+            c.call("LoadWindow", {i2(w)});
+            c.call("LoadControl", {i2(k)});
+            if (c.call("GetControlProperty", {QStringLiteral("Name")}).toString() != control)
+                continue;
+            QStringList out;
+            const int items = c.get("Items").toInt16();
+            for (int i = 0; i < items; ++i)
+                out << itemAt(c, i, {"Name", "Index", "tm_i_state", "description"});
+            return out;
+        }
+        return {};
     }
 
     static void transports()
@@ -288,7 +314,7 @@ private slots:
     void refreshMatchesLinesToItemsByNumber_data() { transports(); }
     void refreshMatchesLinesToItemsByNumber()
     {
-        // Picking S eliminates RED, which Colour's list then leaves out.
+        // Picking S eliminates RED, which Colour's list then leaves out: so does the cache.
         QFETCH(bool, overTcp);
         Brantd server;
         com::AutoObject c = create();
@@ -298,10 +324,93 @@ private slots:
         EventLog log;
         QVERIFY(log.attach(c.dispatch()));
         QCOMPARE(c.call("SelectItem", {i2(0), i2(1), i2(0)}).toInt32(), 0);
-        QCOMPARE(itemsOf(c, 0, 3), QStringList({"RED|RED|3|Nearly Done", "GREEN|GREEN|0|Green",
-                                                "C1|C1|0|Shade number 1 of a long list"}));
-        QCOMPARE(c.get("Items").toInt16(), std::int16_t(62));
+        QCOMPARE(itemsOf(c, 0, 3), QStringList({"GREEN|GREEN|0|Green", "C1|C1|0|Shade number 1 of a long list",
+                                                "C2|C2|0|Shade number 2 of a long list"}));
+        QCOMPARE(c.get("Items").toInt16(), std::int16_t(61));
         QCOMPARE(log.named("DoError"), QStringList());
+    }
+
+    void itemsShownAgainEnterTheCache_data()
+    {
+        QTest::addColumn<bool>("overTcp");
+        QTest::addColumn<QStringList>("serverOptions");
+        QTest::newRow("in process") << false << QStringList();
+        QTest::newRow("over TCP") << true << QStringList();
+        QTest::newRow("over TCP, three items a reply") << true << QStringList{"--item-limit", "3"};
+    }
+
+    void itemsShownAgainEnterTheCache()
+    {
+        // Systems, on the first window, loaded while Platform DESK is picked shows 3 of its 8
+        // systems; DESK withdrawn, it shows all 8 again, and picked once more, 3 again.
+        QFETCH(bool, overTcp);
+        QFETCH(QStringList, serverOptions);
+        const demo::Catalogue cat = demo::buildCatalogue(0);
+        const auto systems = std::find_if(cat.controls.begin(), cat.controls.end(),
+                                          [](const demo::Control& k) { return k.name == "Systems"; });
+        QVERIFY(systems != cat.controls.end());
+        auto expected = [&](const QStringList& names, const QMap<QString, QString>& states = {}) {
+            QStringList out;
+            for (const demo::Item& item : systems->items)
+                if (names.contains(item.name()))
+                    out << QStringList{item.name(), QString::number(out.size() + 1), states.value(item.name(), "0"),
+                                       item.values.value(1)}.join('|');
+            return out;
+        };
+        QStringList all;
+        for (const demo::Item& item : systems->items)
+            all << item.name();
+        const QStringList desk{"500010", "500020", "500070"};
+
+        Brantd server;
+        if (overTcp)
+            QVERIFY(server.start(m_model, serverOptions));
+        com::AutoObject c = create();
+        QVERIFY(loaded(c, overTcp ? server.port() : 0));
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        std::int16_t w, k, i;
+        QVERIFY(findItem(c, "Platform", "DESK", &w, &k, &i));  // the first control: Systems is not loaded
+        QCOMPARE(w, std::int16_t(0));
+        QCOMPARE(c.call("SelectItem", {i2(w), i2(k), i2(i)}).toInt32(), 0);
+        QCOMPARE(itemsNamed(c, 0, "Systems"), expected(desk));
+
+        QCOMPARE(c.call("SelectItem", {i2(w), i2(k), i2(i)}).toInt32(), 0);  // withdrawn
+        QCOMPARE(itemsNamed(c, 0, "Systems"), expected(all));
+        // Each with the engine's own number: the third is the engine's 3.
+        Variant sw(std::int16_t(-1)), sk(std::int16_t(-1));
+        QVERIFY(c.call("GetWindowControlIndex", {QStringLiteral("Systems"), Variant::byRef(&sw), Variant::byRef(&sk)}).toBool());
+        QCOMPARE(sw.toInt16(), std::int16_t(0));
+        c.call("SelectItem", {i2(0), sk, i2(2)});
+        QCOMPARE(c.call("GetItemProperty", {QStringLiteral("Name")}).toString(), QString("500030"));
+        QVERIFY(c.call("GetViewItemsByIndex", {QStringLiteral("Systems"), i2(2)}).toString().startsWith("3\t1\t"));
+
+        // DESK again: the systems of other platforms go, but for the one picked, now in conflict.
+        QVERIFY(c.call("SelectItem", {i2(0), i2(k), i2(i)}).toInt32() > 0);
+        QCOMPARE(itemsNamed(c, 0, "Systems"), expected(desk + QStringList{"500030"}, {{"500030", "5"}}));
+        QCOMPARE(log.named("DoError"), QStringList());
+    }
+
+    void chunkedListsLeaveOutWhatTheViewLeavesOut()
+    {
+        // Z133 eliminates most motherboards: asked two at a time, some pairs come back short
+        // or empty although more follow.
+        com::AutoObject local = create();
+        QVERIFY(loaded(local));
+        std::int16_t w, k, i;
+        QVERIFY(findItem(local, "Processor_SS", "Z133", &w, &k, &i));
+        local.call("SelectItem", {i2(w), i2(k), i2(i)});
+        const QStringList expected = walkModel(local);
+        QCOMPARE(expected.filter(QRegularExpression("^I\\|3000")).size(), 2 * 4);  // on two windows
+        local.call("BrantDisconnect");
+
+        Brantd server;
+        QVERIFY(server.start(m_model, {"--item-limit", "3"}));
+        com::AutoObject remote = create();
+        QVERIFY(loaded(remote, server.port()));
+        QVERIFY(findItem(remote, "Processor_SS", "Z133", &w, &k, &i));
+        remote.call("SelectItem", {i2(w), i2(k), i2(i)});
+        QCOMPARE(walkModel(remote), expected);
     }
 
     void pickSendsTheEnginesItemNumber_data() { transports(); }
@@ -321,10 +430,58 @@ private slots:
         QCOMPARE(log.named("ItemSelected"), QStringList{"ItemSelected|Colour|0"});
         QCOMPARE(c.call("GetItemProperty", {QStringLiteral("Name")}).toString(), QString("GREEN"));
         QCOMPARE(c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString(), QString("1"));
-        // The engine agrees: GREEN picked, RED only eliminated.
-        QVERIFY(c.call("GetViewItemsByIndex", {QStringLiteral("Colour"), i2(0)}).toString().startsWith("2\t1\t"));
+        // The engine agrees: GREEN picked, RED only eliminated. The view query counts in the
+        // engine's numbering, whatever the cache holds.
+        QVERIFY(c.call("GetViewItemsByIndex", {QStringLiteral("Colour"), i2(1)}).toString().startsWith("2\t1\t"));
+        QVERIFY(c.call("GetViewItemsByIndex", {QStringLiteral("Colour"), i2(0)}).toString().startsWith("1\t3\t"));
         c.call("BrantCall", {QStringLiteral("BEviewItemsByIndexGet"), QStringLiteral("Colour 1")});
         QVERIFY(c.get("BrantResult").toString().startsWith("1\t3\t"));
+    }
+
+    void displayTextOfTheControlOnTheCurrentWindow_data() { transports(); }
+    void displayTextOfTheControlOnTheCurrentWindow()
+    {
+        // S stands second on One and first on Two, where B stands second.
+        QFETCH(bool, overTcp);
+        QDir(m_dir.path()).mkpath("two/DATA");
+        const QString model = m_dir.path() + "/two/two.xmb";
+        QString error;
+        QVERIFY2(platform::writeFileAtomically(model,
+                                               "window One\n"
+                                               "  place A ctrl7 x=0 y=0 w=100 h=100\n"
+                                               "  place S ctrl7 x=0 y=200 w=100 h=100\n"
+                                               "window Two\n"
+                                               "  place S ctrl7 x=0 y=0 w=100 h=100\n"
+                                               "  place B ctrl7 x=0 y=200 w=100 h=100\n"
+                                               "control A show-eliminated=yes\n"
+                                               "  view sName | description\n"
+                                               "  item A1 | Alpha one\n"
+                                               "control S show-eliminated=yes\n"
+                                               "  view sName | description\n"
+                                               "  item S1 | Shared one\n"
+                                               "control B show-eliminated=yes\n"
+                                               "  view sName | description\n"
+                                               "  item B1 | Beta one\n",
+                                               &error),
+                 qPrintable(error));
+        Brantd server;
+        if (overTcp)
+            QVERIFY(server.start(model));
+        com::AutoObject c = create();
+        QVERIFY(loaded(c, overTcp ? server.port() : 0, model));
+        QCOMPARE(c.call("SelectItem", {i2(0), i2(1), i2(0)}).toInt32(), 0);  // S on One
+        QCOMPARE(c.call("SelectItem", {i2(1), i2(1), i2(0)}).toInt32(), 0);  // B on Two
+        QCOMPARE(c.call("GetControlDisplayText").toString(), QString("Beta one"));
+        c.call("LoadWindow", {i2(0)});
+        c.call("LoadControl", {i2(1)});
+        QCOMPARE(c.call("GetControlDisplayText").toString(), QString("Shared one"));
+        c.call("LoadControl", {i2(0)});
+        QCOMPARE(c.call("GetControlDisplayText").toString(), QString());  // nothing of A picked
+        c.call("LoadWindow", {i2(1)});
+        c.call("LoadControl", {i2(0)});
+        QCOMPARE(c.call("GetControlDisplayText").toString(), QString("Shared one"));
+        c.call("LoadControl", {i2(1)});
+        QCOMPARE(c.call("GetControlDisplayText").toString(), QString("Beta one"));
     }
 
     void conflictsOfControlsOnSeveralWindows()
@@ -367,13 +524,17 @@ private slots:
             const char* control;
             const char* item;
         };
-        const Pick picks[] = {{"System_Criteria", "Platform", "DESK"},
-                              {"System_Criteria", "Processor_SS", "Z133"},
-                              {"Motherboards_and_Cases", "Cases", "400030"},
+        // Each item is picked while its control shows it: Cases, Systems and Motherboards_Only
+        // leave eliminated items out, so theirs come before the platform and processor that
+        // exclude them.
+        const Pick picks[] = {{"Motherboards_and_Cases", "Cases", "400030"},
                               {"Solutions", "Systems", "500030"},
-                              {"System_Criteria", "Usage_MO", ""},
+                              {"System_Criteria", "Platform", "DESK"},
                               {"Motherboards_and_Cases", "Motherboards_Only", "300030"},
-                              {"Solutions", "Memory", "700010"}};
+                              {"System_Criteria", "Processor_SS", "Z133"},
+                              {"System_Criteria", "Usage_MO", ""},
+                              {"Solutions", "Memory", "700010"},
+                              {"Motherboards_and_Cases", "Cases", "400010"}};
         QSet<QString> seenInConflict;
         for (const Pick& p : picks) {
             const int w = windowOf(QString::fromLatin1(p.window));
@@ -436,18 +597,20 @@ private slots:
         EventLog log;
         QVERIFY(log.attach(c.dispatch()));
         log.suppress = {"DoMessageBox"};
+        // The excluded item first: the excluding one is a criterion, whose control shows
+        // eliminated items too, so it can still be picked.
         std::int16_t w1, c1, i1, w2, c2, i2v;
-        QVERIFY(findItem(c, rule->fromControl, rule->fromItem, &w1, &c1, &i1));
-        QVERIFY(findItem(c, rule->toControl, rule->toItem, &w2, &c2, &i2v));
+        QVERIFY(findItem(c, rule->toControl, rule->toItem, &w1, &c1, &i1));
+        QVERIFY(findItem(c, rule->fromControl, rule->fromItem, &w2, &c2, &i2v));
 
         log.clear();
         QCOMPARE(c.call("SelectItem", {i2(w1), i2(c1), i2(i1)}).toInt32(), 0);
-        QCOMPARE(log.named("ItemSelected"), QStringList{"ItemSelected|" + rule->fromControl + "|" + QString::number(i1)});
+        QCOMPARE(log.named("ItemSelected"), QStringList{"ItemSelected|" + rule->toControl + "|" + QString::number(i1)});
         QCOMPARE(c.get("CurrentItemIndex").toInt16(), i1);
         QCOMPARE(c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString(), QString("1"));
         QVERIFY(!c.call("DoesWindowHaveConflict", {i2(w1)}).toBool());
 
-        // the excluded item picked anyway: both in conflict
+        // the excluding item picked anyway: both in conflict
         const int conflicts = c.call("SelectItem", {i2(w2), i2(c2), i2(i2v)}).toInt32();
         QVERIFY(conflicts >= 1);
         QVERIFY(c.call("DoesWindowHaveConflict", {i2(w2)}).toBool());

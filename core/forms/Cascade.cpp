@@ -2,12 +2,13 @@
 
 #include "core/forms/ConfigTree.h"
 #include "core/forms/Forms.h"
+#include "core/forms/FormsHost.h"
 #include "core/forms/FrameCommands.h"
+#include "core/forms/HBEFront1.h"
 #include "core/forms/StateDisplay.h"
 #include "core/forms/frmItemGrid.h"
-#include "core/model/EngineCommands.h"
-#include "core/model/ModelEvents.h"
-#include "core/model/PickProcessing.h"
+#include "core/model/ProgramState.h"
+#include "platform/desktop/MessageLoop.h"
 
 #include <QPointer>
 
@@ -19,34 +20,29 @@ Cascade& Cascade::instance()
     return cascade;
 }
 
-void RunPickCascade(qint16 w, bool repick)
+void RunPickCascade(const ConfigurationChange& change)
 {
-    RefreshWindowConflicts(w);
-    if (repick)
-        RepickWantedItems();
-    RefreshItemStates();
+    Q_UNUSED(change);
     RefreshDropCaptions();
-    RefreshOptionButtons();
+    ShowOptionButtonStates();
     RefreshItemCounts();
     RefreshDropConflictIcons();
     RefreshTreeImages();
     UpdateItemGrids();
     RefreshSummaryForms();
-    FloatAvailableItems();
     RefreshOptionGrids();
-    RefreshProductCounters();
+    ShowProductCounters();
 }
 
 void RunOpenCascade()
 {
     UpdateItemGrids();
     RefreshSummaryForms();
-    FloatAvailableItems();
 }
 
 void UpdateItemGrids()
 {
-    // A grid's update may yield: one closed meanwhile is passed over.
+    // A grid's update may show a message: one closed meanwhile is passed over.
     QList<QPointer<frmItemGrid>> grids;
     for (QWidget* form : Forms::all()) {
         if (auto* grid = qobject_cast<frmItemGrid*>(form))
@@ -63,16 +59,34 @@ void RefreshSummaryForms()
     emit Cascade::instance().toolWindowsDue();
 }
 
+void ShowProductCounters()
+{
+    HBEFront1* frame = HBEFront1::instance();
+    const QStringList& texts = model().Views.ProductCounterTexts;
+    for (int i = 0; i < 3 && i < texts.size() && frame; ++i)
+        frame->SetPanelText(i + 2, texts.at(i));
+}
+
 void ConnectViews()
 {
     static bool connected = false;
     if (connected)
         return;
     connected = true;
+    InstallFormsHost();
     ModelEvents& events = modelEvents();
-    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(), &RunPickCascade);
-    QObject::connect(&events, &ModelEvents::configurationOpened, &Cascade::instance(), &RunOpenCascade);
+    // The life cycle's own views (the caption, the tree) follow New, Reset All, Open and Save
+    // through the configuration commands.
+    QObject::connect(&events, &ModelEvents::configurationChanged, &Cascade::instance(),
+                     [](const ConfigurationChange& change) {
+                         if (change.what == ConfigurationChange::Pick)
+                             RunPickCascade(change);
+                         else if (change.what == ConfigurationChange::Open)
+                             RunOpenCascade();
+                     });
     QObject::connect(&events, &ModelEvents::memoryUpgradeRequested, &Cascade::instance(), [] {
+        // The messages waiting are handled once before the launcher shows.
+        platform::YieldToMessageLoop();
         if (frameCommands().showUpgradeMemory)
             frameCommands().showUpgradeMemory();
     });

@@ -23,7 +23,6 @@ using platform::MessageBox;
 
 namespace {
 
-const QString RootKey = QStringLiteral("HBRoot");
 constexpr int ImageRole = Qt::UserRole + 2;
 
 KeyedTree* tree()
@@ -102,40 +101,26 @@ void AddComponentNode(qint16 WinIx, const QString& Key)
         return;
     if (QTreeWidgetItem* root = nodes->node(RootKey))
         root->setExpanded(true);
-    if (!addWindowNode(nodes, RootKey, WinIx, Key))
-        return;
-    if (!model().LayoutDb)
-        return;
-    const platform::Recordset children =
-        model().LayoutDb->query(QStringLiteral("SELECT * FROM WINDOW WHERE WINDOW_PARENT = ?"), {int(WinIx)});
-    const int index = children.fieldIndex(QStringLiteral("WINDOW_IX"));
-    for (int row = 0; row < children.recordCount() && index >= 0; ++row) {
-        bool ok = false;
-        const int child = children.valueAt(row, index).toInt(&ok);
-        if (!ok || child < 0 || child >= model().ModelWindowCount)
-            continue;
-        addWindowNode(nodes, Key, qint16(child), QString::number(child) + QStringLiteral("Win"));
-    }
-}
-
-std::optional<qint16> KeyWindowIx(const QString& Key)
-{
-    qsizetype digits = 0;
-    while (digits < Key.size() && Key.at(digits) >= u'0' && Key.at(digits) <= u'9')
-        ++digits;
-    if (digits == 0)
-        return std::nullopt;
-    bool ok = false;
-    const int value = Key.left(digits).toInt(&ok);
-    if (!ok || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(value);
+    for (const ConfigurationNode& added : AddConfigurationWindow(WinIx, Key))
+        addWindowNode(nodes, added.ParentKey.isEmpty() ? RootKey : added.ParentKey, added.WindowIx, added.Key);
 }
 
 bool KeyNotInTree(const QString& Key)
 {
+    return !tree() || !KeyInConfiguration(Key);
+}
+
+void ShowConfigurationTree()
+{
     KeyedTree* nodes = tree();
-    return !nodes || !nodes->node(Key);
+    if (!nodes)
+        return;
+    nodes->clearNodes();
+    QTreeWidgetItem* root = nodes->addNode(QString(), RootKey, session().RootText, RootKey);
+    for (const ConfigurationNode& node : session().ConfigurationNodes)
+        addWindowNode(nodes, node.ParentKey.isEmpty() ? RootKey : node.ParentKey, node.WindowIx, node.Key);
+    if (root && !session().ConfigurationNodes.empty())
+        root->setExpanded(true);
 }
 
 void RefreshTreeImages()
@@ -240,6 +225,7 @@ void tvwComponents_KeyDown(int keyCode)
     for (qsizetype i = childKeys.size() - 1; i >= 0; --i)
         nodes->removeNode(childKeys.at(i));
     nodes->removeNode(key);
+    RemoveConfigurationWindow(key);
     frmWindow::form()->ClearForm();
     session().CurrentWindowIx = -1;
     const QList<QTreeWidgetItem*> all = nodesInOrder(nodes);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "core/model/ConfigurationWindows.h"
 
-#include <optional>
+#include <QString>
 
 class QTreeWidgetItem;
 
@@ -10,18 +10,18 @@ namespace core {
 
 class HBEFront1;
 
-// The configuration tree of the main frame: the model windows the user added, each a node keyed
-// by its window index followed by "Win" (0Win, 7Win, 12Win) under the root "HBRoot"; the child
-// windows of a window under its node.
+// The configuration tree of the main frame draws the windows the configuration holds
+// (core/model/ConfigurationWindows.h): each a node keyed by its window index followed by "Win"
+// (0Win, 7Win, 12Win) under the root "HBRoot"; the child windows of a window under its node.
 
 // Adds the node of window WinIx under the root with key Key, and the nodes of its child windows
-// under it. The caller checks that the key is not in the tree yet.
+// under it, to the configuration and to the tree. The caller checks that the key is not in the
+// tree yet.
 void AddComponentNode(qint16 WinIx, const QString& Key);
-// The window index a node key begins with: every leading digit counts (123Win gives 123).
-// No value when the key does not begin with a digit or names no 16-bit index.
-std::optional<qint16> KeyWindowIx(const QString& Key);
 // True when no node has exactly this key (letter case counts).
 bool KeyNotInTree(const QString& Key);
+// The tree drawn anew from the configuration: its root's text and its nodes, collapsed.
+void ShowConfigurationTree();
 // Every window node gets its window's picture, or its conflict picture while the window is in
 // conflict.
 void RefreshTreeImages();

@@ -2,16 +2,14 @@
 
 #include "core/forms/ConfigTree.h"
 #include "core/forms/Forms.h"
+#include "core/forms/FormsHost.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/KeyedTree.h"
 #include "core/forms/frmWindow.h"
 #include "core/model/ConfigurationFiles.h"
-#include "core/model/EngineCommands.h"
 #include "core/model/ModelEvents.h"
-#include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
-#include "core/model/Text.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/Pointer.h"
 
@@ -25,8 +23,6 @@ using platform::MessageBox;
 
 namespace {
 
-const QString RootKey = QStringLiteral("HBRoot");
-
 HBEFront1* frame()
 {
     return HBEFront1::instance();
@@ -38,28 +34,16 @@ KeyedTree* tree()
     return f ? f->tvwComponents : nullptr;
 }
 
-QTreeWidgetItem* rootNode()
-{
-    KeyedTree* t = tree();
-    return t ? t->node(RootKey) : nullptr;
-}
-
-QString rootText()
-{
-    QTreeWidgetItem* root = rootNode();
-    return root ? root->text(0) : QString();
-}
-
-void setRootText(const QString& text)
-{
-    if (QTreeWidgetItem* root = rootNode())
-        root->setText(0, text);
-}
-
 void setFrameCaption(const QString& caption)
 {
     if (HBEFront1* f = frame())
         f->setWindowTitle(caption);
+}
+
+// The caption with the configuration's name, the root's text.
+void setNamedCaption()
+{
+    setFrameCaption(FrameCaption + QStringLiteral(" - ") + session().RootText);
 }
 
 void setStatus(const QString& text)
@@ -67,60 +51,39 @@ void setStatus(const QString& text)
     SetStatusText(text);
 }
 
-// Window nodes directly under the root, in node order.
-std::vector<QTreeWidgetItem*> windowNodes()
+void clearWindow()
 {
-    std::vector<QTreeWidgetItem*> nodes;
-    if (QTreeWidgetItem* root = rootNode()) {
-        for (int i = 0; i < root->childCount(); ++i)
-            nodes.push_back(root->child(i));
-    }
-    return nodes;
+    if (frmWindow* window = frmWindow::loaded())
+        window->ClearForm();
 }
 
-bool treeHoldsWindows()
+void followLifeCycle(const ConfigurationChange& change)
 {
-    KeyedTree* t = tree();
-    return t && t->nodeCount() > 1;
-}
-
-void resetTree(const QString& rootCaption)
-{
-    KeyedTree* t = tree();
-    if (!t)
-        return;
-    t->clearNodes();
-    t->addNode(QString(), RootKey, rootCaption, RootKey);
-}
-
-// The main frame, its tree and the window form as the configuration's life cycle sees them.
-class FrameViews final : public ConfigurationViews {
-public:
-    QWidget* dialogParent() override { return frame(); }
-    void setCaption(const QString& caption) override { setFrameCaption(caption); }
-    bool treeHoldsWindows() override { return core::treeHoldsWindows(); }
-    std::vector<qint16> treeWindows() override
-    {
-        std::vector<qint16> windows;
-        KeyedTree* t = tree();
-        for (QTreeWidgetItem* node : windowNodes()) {
-            const std::optional<qint16> window = KeyWindowIx(t->keyOf(node));
-            if (window)
-                windows.push_back(*window);
+    switch (change.what) {
+    case ConfigurationChange::New:
+        setFrameCaption(FrameCaption);
+        clearWindow();
+        ShowConfigurationTree();
+        UnloadSecondaryForms();
+        break;
+    case ConfigurationChange::ResetAll:
+        clearWindow();
+        ShowConfigurationTree();
+        break;
+    case ConfigurationChange::Open:
+        ShowConfigurationTree();
+        break;
+    case ConfigurationChange::Name:
+        if (KeyedTree* t = tree()) {
+            if (QTreeWidgetItem* root = t->node(RootKey))
+                root->setText(0, session().RootText);
         }
-        return windows;
+        setNamedCaption();
+        break;
+    case ConfigurationChange::Pick:
+        break;
     }
-    void resetTree(const QString& rootCaption) override { core::resetTree(rootCaption); }
-    void addWindowNode(qint16 window) override { AddComponentNode(window, QString::number(window) + QStringLiteral("Win")); }
-    QString rootText() override { return core::rootText(); }
-    void setRootText(const QString& text) override { core::setRootText(text); }
-    void clearWindow() override
-    {
-        if (frmWindow* window = frmWindow::loaded())
-            window->ClearForm();
-    }
-    void unloadSecondaryForms() override { UnloadSecondaryForms(); }
-};
+}
 
 } // namespace
 
@@ -128,7 +91,7 @@ void mNew_Click()
 {
     platform::ShowHourglass();
     setStatus(QStringLiteral("Please wait, Resetting"));
-    NewConfiguration();
+    ShowFileResult(NewConfiguration());
     setStatus(QString());
     platform::RestorePointer();
 }
@@ -140,25 +103,13 @@ void mReset_Click()
                                                        QStringLiteral("Reset Configuration"), frame());
     if (answer != MessageBox::Ok)
         return;
-    ResetEngineConfiguration();
-    session().CurrentWindowIx = -1;
-    ClearPicks(false);
-    if (frmWindow* window = frmWindow::loaded())
-        window->ClearForm();
-    KeyedTree* t = tree();
-    if (t)
-        t->clearNodes();
-    FloatAvailableItems();
-    if (t)
-        t->addNode(QString(), RootKey, RootKey, RootKey);
-    if (!ConfigurationFileName().isEmpty())
-        setRootText(FileBaseName(ConfigurationFileName()));
+    ResetAllConfiguration();
 }
 
 void mSave_Click()
 {
     platform::ShowHourglass();
-    SaveConfiguration(false);
+    ShowFileResult(SaveConfiguration(false));
     setStatus(QString());
     platform::RestorePointer();
 }
@@ -166,8 +117,8 @@ void mSave_Click()
 void mSaveAs_Click()
 {
     platform::ShowHourglass();
-    SaveConfiguration(true);
-    setFrameCaption(FrameCaption + QStringLiteral(" - ") + rootText());
+    ShowFileResult(SaveConfiguration(true));
+    setNamedCaption();
     setStatus(QString());
     platform::RestorePointer();
 }
@@ -175,14 +126,11 @@ void mSaveAs_Click()
 void mOpen_Click()
 {
     platform::ShowHourglass();
-    OpenConfiguration();
-    setFrameCaption(FrameCaption + QStringLiteral(" - ") + rootText());
-    const std::vector<QTreeWidgetItem*> nodes = windowNodes();
-    if (!nodes.empty()) {
-        const std::optional<qint16> window = KeyWindowIx(tree()->keyOf(nodes.front()));
-        if (window)
-            frmWindow::form()->BuildWindow(*window);
-    }
+    ShowFileResult(OpenConfiguration());
+    setNamedCaption();
+    const std::vector<qint16> windows = ConfigurationWindowsUnderRoot();
+    if (!windows.empty())
+        frmWindow::form()->BuildWindow(windows.front());
     UnloadSecondaryForms();
     setStatus(QString());
     platform::RestorePointer();
@@ -190,15 +138,22 @@ void mOpen_Click()
 
 void InstallConfigurationCommands()
 {
-    static FrameViews views;
-    SetConfigurationViews(&views);
     FrameCommands& commands = frameCommands();
     commands.newConfiguration = mNew_Click;
     commands.open = mOpen_Click;
     commands.save = mSave_Click;
     commands.saveAs = mSaveAs_Click;
     commands.resetAll = mReset_Click;
-    commands.closeConfiguration = AskToSaveConfiguration;
+    commands.closeConfiguration = [] {
+        const FileResult asked = AskToSaveConfiguration();
+        ShowFileResult(asked);
+        return asked.done;
+    };
+    static bool following = false;
+    if (!following) {
+        following = true;
+        QObject::connect(&modelEvents(), &ModelEvents::configurationChanged, &modelEvents(), &followLifeCycle);
+    }
 }
 
 } // namespace core

@@ -20,6 +20,12 @@ QList<QPointer<QWidget>>& loaded()
 
 } // namespace
 
+FormState& formState()
+{
+    static FormState state;
+    return state;
+}
+
 void Forms::add(QWidget* form)
 {
     if (form && !loaded().contains(form))

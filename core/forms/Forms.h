@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <QString>
+
+#include <vector>
 
 namespace core {
 
@@ -34,5 +37,15 @@ public:
 
 // Unloads every form except the main frame and the window form.
 void UnloadSecondaryForms();
+
+// What the program keeps of its forms: the item grid windows the drop buttons opened (element 0
+// left empty, one more element per press; a closed window's element is null) and the element
+// design mode grabbed last.
+struct FormState {
+    std::vector<QPointer<QWidget>> ItemGridForms = std::vector<QPointer<QWidget>>(1);
+    qint16 ItemGridCount = 0;
+    QPointer<QWidget> EditedControl;
+};
+FormState& formState();
 
 } // namespace core

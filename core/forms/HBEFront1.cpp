@@ -144,7 +144,7 @@ HBEFront1::HBEFront1(QWidget* parent) : QMainWindow(parent)
     initCoreResources();
     setObjectName(QStringLiteral("HBEFront1"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Vantor 2.02"));
+    setWindowTitle(FrameCaption);
     setWindowIcon(QIcon(QStringLiteral(":/core/vantor.png")));
     loadedFrame = this;
     Forms::add(this);
@@ -334,8 +334,7 @@ void HBEFront1::MDIForm_Load()
     Picture1->update();
 
     tvwComponents->setImageList(&ilstComponents);
-    QTreeWidgetItem* root = tvwComponents->addNode(QString(), QStringLiteral("HBRoot"), QStringLiteral("VanRoot"),
-                                                   QStringLiteral("HBRoot"));
+    QTreeWidgetItem* root = tvwComponents->addNode(QString(), RootKey, session().RootText, RootKey);
     if (root)
         root->setExpanded(true);
     setUpdatesEnabled(true);

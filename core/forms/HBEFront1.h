@@ -18,6 +18,9 @@ namespace core {
 
 class KeyedTree;
 
+// The main frame's caption, alone or before " - " and the configuration's name.
+inline const QString FrameCaption = QStringLiteral("Vantor 2.02");
+
 // The area right of the configuration tree that holds the model window form; it shows the
 // program's background picture until the first model window is shown.
 class ClientArea : public QWidget {

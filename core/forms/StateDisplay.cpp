@@ -2,15 +2,12 @@
 
 #include "core/forms/LookByState.h"
 #include "core/forms/frmWindow.h"
-#include "core/model/EngineCommands.h"
-#include "core/model/EngineReplies.h"
-#include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
-#include "platform/desktop/MessageLoop.h"
 #include "platform/desktop/PictureButton.h"
 
 #include <QLabel>
@@ -72,7 +69,7 @@ void SetGridRowStyle(qint16 GridIx, const QVariant& Bookmark, int Row)
         return;
     const qint16 itemIx = RoundToInt16(TextNum(index->cellValue(Bookmark).toString()));
     // A failed query reads as state 0: the row then looks available.
-    const qint16 state = RoundToInt16(TextNum(TabField(2, CallEngine(ItemStateCommand(wc->Name, itemIx)))));
+    const qint16 state = RoundToInt16(TextNum(TabField(2, ItemStateReply(wc->Name, itemIx))));
     const StateLook look = LookOfState(state, wc->MultiSelect);
     if (!look.known)
         platform::MessageBox::show(QStringLiteral("Unknown State :") + NumText(qint64(state)),
@@ -81,27 +78,25 @@ void SetGridRowStyle(qint16 GridIx, const QVariant& Bookmark, int Row)
     text->setCellStyleSet(look.gridColumn2, Row);
 }
 
-void RefreshOptionButtons()
+void ShowOptionButtonStates()
 {
     frmWindow* form = frmWindow::loaded();
     if (!form)
         return;
+    // Button b was drawn as the model's option button b - 1.
+    const std::vector<ShownOptionButton>& shown = model().Views.OptionButtons;
     for (qint16 b = 1; b <= form->OptionButtonsUsed && b < qint16(form->Command_Option.size()); ++b) {
-        const QString command =
-            QStringLiteral("BEviewItemsByIndexGet ") + form->Command_Option[size_t(b)]->property("Tag").toString();
-        qint16 state = 0;
-        if (!ReadItemState(CallEngine(command), &state)) {
-            // Asked once more after the messages waiting meanwhile; a second failure leaves the
-            // button as it is.
-            QPointer<frmWindow> alive(form);
-            platform::YieldToMessageLoop();
-            if (!alive)
-                return;
-            if (!ReadItemState(CallEngine(command), &state))
-                continue;
-        }
-        SetOptionButtonState(state, ElementControlIx(form->Label_Option[size_t(b)]), b);
+        if (size_t(b) > shown.size())
+            return;
+        if (shown[size_t(b - 1)].StateRead)
+            SetOptionButtonState(shown[size_t(b - 1)].State, ElementControlIx(form->Label_Option[size_t(b)]), b);
     }
+}
+
+void RefreshOptionButtons()
+{
+    ReadOptionButtonStates();
+    ShowOptionButtonStates();
 }
 
 void RefreshOptionGrids()
@@ -172,9 +167,12 @@ void RefreshItemCounts()
     frmWindow* form = frmWindow::loaded();
     if (!form)
         return;
+    // Label k was drawn as the model's item count k - 1.
+    const std::vector<ShownItemCount>& shown = model().Views.ItemCounts;
     for (qint16 k = 1; k <= form->ItemCountLabelsUsed && k < qint16(form->Label_ControlItems.size()); ++k) {
-        QLabel* label = form->Label_ControlItems[size_t(k)];
-        label->setText(QString::number(EngineItemCount(label->property("Tag").toString())));
+        if (size_t(k) > shown.size())
+            return;
+        form->Label_ControlItems[size_t(k)]->setText(QString::number(shown[size_t(k - 1)].Count));
     }
 }
 

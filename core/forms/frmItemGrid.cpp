@@ -1,7 +1,5 @@
 #include "core/forms/frmItemGrid.h"
 
-#include "core/model/EngineReplies.h"
-#include "core/model/EngineCommands.h"
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
@@ -9,6 +7,7 @@
 #include "platform/desktop/Pointer.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "core/forms/frmOptionIncluded.h"
 #include "core/forms/frmProductSpecifications.h"
 #include "platform/datagrid/DataGrid.h"
@@ -54,7 +53,6 @@ constexpr int StateColumnWidth = 360;
 constexpr int DefaultColumnWidth = 1000;
 constexpr qint16 RemovedPosition = 999;
 constexpr qint16 SortMarker = 9999;
-constexpr int PageSize = 500;
 
 constexpr quint32 Red = 0x000000FF;
 
@@ -155,10 +153,10 @@ qint16 numberOf(const QVariant& value)
 
 frmItemGrid* frmItemGrid::OpenItemGrid()
 {
-    ++session().ItemGridCount;
-    session().ItemGridForms.resize(size_t(session().ItemGridCount) + 1);
+    ++formState().ItemGridCount;
+    formState().ItemGridForms.resize(size_t(formState().ItemGridCount) + 1);
     QPointer<frmItemGrid> form = new frmItemGrid(HBEFront1::instance());
-    session().ItemGridForms[size_t(session().ItemGridCount)] = form.data();
+    formState().ItemGridForms[size_t(formState().ItemGridCount)] = form.data();
     if (!form->Form_Load() || !form)
         return nullptr;
     form->show();
@@ -167,7 +165,7 @@ frmItemGrid* frmItemGrid::OpenItemGrid()
     return form.data();
 }
 
-frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Window)
+frmItemGrid::frmItemGrid(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("frmItemGrid"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -286,6 +284,7 @@ bool frmItemGrid::Form_Load()
     }
     SortGridColumns();
     AddColumns();
+    m_offer = OpenItemOffer(m_modelControlIx);
     RebindGrid();
     return !m_closing;
 }
@@ -505,24 +504,21 @@ bool frmItemGrid::GetAvailableItems()
     m_availableItemNos.reserve(size_t(std::max<qint16>(m_availableCount, 0)));
     m_availableStates.reserve(size_t(std::max<qint16>(m_availableCount, 0)));
     m_offerIndex.clear();
-    const ModelControl& control = model().ModelControls[size_t(m_modelControlIx)];
-    QStringView first, second;
-    for (int from = 0, to = PageSize; from <= control.ItemTotal; from = to + 1, to += PageSize) {
-        const QString reply = CallEngine(QStringLiteral("BEviewItemsGet ") + control.Name + u' ' + NumText(qint64(from))
-                                         + u' ' + NumText(qint64(to)));
-        forEachReplyLine(reply, [&](QStringView line) {
-            leadingFields(line.trimmed(), &first, &second);
-            const qint16 item = RoundToInt16(TextNum(first));
-            const qint16 state = RoundToInt16(TextNum(second));
-            if (item >= 0) {
-                if (size_t(item) >= m_offerIndex.size())
-                    m_offerIndex.resize(size_t(item) + 1, -1);
-                if (m_offerIndex[size_t(item)] < 0)
-                    m_offerIndex[size_t(item)] = int(m_availableItemNos.size());
-            }
-            m_availableItemNos.push_back(item);
-            m_availableStates.push_back(state);
-        });
+    static const ItemOffer none;
+    const ItemOffer* offer = FindItemOffer(m_offer);
+    if (!offer)
+        offer = &none;
+    for (size_t i = 0; i < offer->ItemNos.size() && i < offer->States.size(); ++i) {
+        const qint16 item = offer->ItemNos[i];
+        const qint16 state = offer->States[i];
+        if (item >= 0) {
+            if (size_t(item) >= m_offerIndex.size())
+                m_offerIndex.resize(size_t(item) + 1, -1);
+            if (m_offerIndex[size_t(item)] < 0)
+                m_offerIndex[size_t(item)] = int(m_availableItemNos.size());
+        }
+        m_availableItemNos.push_back(item);
+        m_availableStates.push_back(state);
     }
     const int entries = int(m_availableItemNos.size());
     if (entries > m_availableCount)
@@ -668,8 +664,17 @@ void frmItemGrid::RebindGrid()
 {
     if (m_closing || !validControl())
         return;
+    ReadItemOffer(m_offer);
+    showOffer();
+}
+
+void frmItemGrid::showOffer()
+{
+    if (m_closing || !validControl())
+        return;
     const ModelControl& control = model().ModelControls[size_t(m_modelControlIx)];
-    m_availableCount = EngineItemCount(control.Name);
+    const ItemOffer* offer = FindItemOffer(m_offer);
+    m_availableCount = offer ? offer->Count : qint16(0);
     UpdateFormCaption();
     if (!GetAvailableItems()) {
         closeWindow();
@@ -685,7 +690,7 @@ void frmItemGrid::RebindGrid()
 
 void frmItemGrid::UpdateGridState()
 {
-    RebindGrid();
+    showOffer();
     if (m_closing)
         return;
     if (m_pickedHere)
@@ -861,50 +866,61 @@ void frmItemGrid::Command_Find_Click()
         if (alive)
             alive->CancelFind = key == Qt::Key_Escape;
     });
+    // The walk reads the cells without moving the grid, and the grid draws nothing meanwhile:
+    // it shows where Find ended once, when it ends.
+    SSDBGrid1->setRedraw(false);
     auto finish = [this, &gate] {
         gate.open();
         SSDBGrid1->setRedraw(true);
         platform::RestorePointer();
     };
+    const int last = SSDBGrid1->rows() - 1;
+    int row = SSDBGrid1->row();
+    // Selected on the last hit, the walk goes on after it.
+    if (row >= 0 && row == m_findAfterRow && row < last && rowItemNo(row) == FoundItemNo)
+        ++row;
+    m_findAfterRow = -1;
     for (int i = 1; i < SSDBGrid1->columnCount(); ++i) {
         DataGridColumn* column = SSDBGrid1->column(i);
         if (!column || !column->isSelected())
             continue;
-        const QVariant current = SSDBGrid1->bookmark();
-        if (!current.isValid() || current.isNull())
-            SSDBGrid1->setRow(0);
+        if (row < 0)
+            row = 0;
         if (RestartFind) {
-            SSDBGrid1->moveFirst();
+            row = 0;
             RestartFind = false;
         }
-        const int last = SSDBGrid1->rows() - 1;
-        for (int row = SSDBGrid1->row(); row >= 0 && row <= last; ++row) {
+        for (; row >= 0 && row <= last; ++row) {
             // The query is read afresh for every row: it may be edited while Find runs.
-            if (findHit(Text_Query->text(), column->value().toString())) {
-                FoundItemNo = numberOf(SSDBGrid1->column(1)->value());
+            if (findHit(Text_Query->text(), column->cellValue(row).toString())) {
+                FoundItemNo = numberOf(SSDBGrid1->column(1)->cellValue(row));
                 FoundCol = i;
+                // The hit is the selected row; the next Find goes on after it, or starts again
+                // at the top after a hit on the last row.
+                RestartFind = row == last;
+                m_findAfterRow = row;
+                SSDBGrid1->setBookmark(row);
                 const QVariant first = SSDBGrid1->firstRow();
                 column->setCellStyleSet(QStringLiteral("SearchFound"), row - (first.isValid() ? first.toInt() : 0));
-                if (row == last) {
-                    RestartFind = true;
-                } else {
-                    RestartFind = false;
-                    SSDBGrid1->moveNext();
-                }
                 // The row look puts the mark on the new hit and takes it off the last one.
                 SSDBGrid1->refresh();
                 finish();
                 return;
             }
-            SSDBGrid1->moveNext();
             QCoreApplication::processEvents();
-            if (!alive)
+            if (!alive) {
+                platform::RestorePointer();
                 return;
+            }
             if (CancelFind) {
+                // Stopped: the grid stands where the walk had come to.
+                SSDBGrid1->setBookmark(std::min(row + 1, last));
                 finish();
                 return;
             }
         }
+        // The next selected column is examined from the row on which this walk ended.
+        row = last;
     }
     SSDBGrid1->moveFirst();
     finish();
@@ -980,6 +996,9 @@ void frmItemGrid::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // The model reads this window's offer no longer.
+    CloseItemOffer(m_offer);
+    m_offer = 0;
     // Widths the designer dragged go back into the column definitions the layout save stores.
     captureColumnWidths();
     // The pop-up of a row goes with the window; it may not be open.

@@ -27,7 +27,8 @@ namespace core {
 // The item grid window of one product class: every row of the control's product table, the
 // items the engine still offers first, each row headed by a state button that picks the item.
 // A drop button opens a new window each time; each stays bound to the window and control that
-// were current when it opened, and every pick refreshes every open one (UpdateGridState).
+// were current when it opened, and every pick refreshes every open one (UpdateGridState) from
+// the engine's offer the model read for it (core/model/ViewState.h).
 class frmItemGrid : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +45,9 @@ public:
     // meanwhile; it is then not to be shown.
     bool Form_Load();
 
-    // Members the refresh cascade, design mode and the tests call.
+    // Members the refresh cascade, design mode and the tests call. RebindGrid asks the model for
+    // the engine's offer first; UpdateGridState, the cascade's step, shows the offer the model
+    // read at the pick.
     bool RecordsetInitOpen();
     void RebindGrid();
     void UpdateGridState();
@@ -126,6 +129,7 @@ private:
     void unboundRead(platform::RowBuffer* buffer, const QVariant& startBookmark, bool readBackwards);
     void mouseDown(int button, int shift, int x, int y);
     void refreshTitle();
+    void showOffer();
     void closeWindow();
     void Form_Unload();
     bool validControl() const;
@@ -134,6 +138,7 @@ private:
     qint16 m_controlIx = 0;
     qint16 m_modelControlIx = 0;
     bool m_multiSelect = false;
+    int m_offer = 0; // the key of the model's offer of the control; 0 while none is open
 
     platform::Recordset m_itemRecords;
     int m_recordTotal = 0;
@@ -153,6 +158,7 @@ private:
     int m_descriptionCol = 0;
     qint16 m_lastPickedItemNo = 0;
     bool m_pickedHere = false;
+    int m_findAfterRow = -1; // the row of the last hit, which the next Find walks on from
     bool m_building = false;
     bool m_closing = false;
     bool m_unloaded = false;

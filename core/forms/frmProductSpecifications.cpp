@@ -3,20 +3,25 @@
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/frmOptionIncluded.h"
+#include "core/model/ConfigurationFiles.h"
+#include "core/model/ProgramState.h"
 #include "platform/desktop/CommonDialog.h"
 #include "platform/desktop/FormCaption.h"
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
+#include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrinter>
+#include <QPointer>
 
 namespace core {
 
@@ -56,6 +61,14 @@ void setStatusPanel(const QString& text)
         frame->SetPanelText(1, text);
 }
 
+// The folder of the configuration's file while it has one: prints go there first.
+QString configurationFolder()
+{
+    if (session().CompanionPath.isEmpty() || ConfigurationFileName().isEmpty())
+        return QString();
+    return QFileInfo(QDir(settings().StartDir).absoluteFilePath(ConfigurationFileName())).absolutePath();
+}
+
 // A caption that holds line feeds is printed one printer line each.
 void printCaption(platform::Printer& printer, const QString& caption)
 {
@@ -73,7 +86,7 @@ frmProductSpecifications* frmProductSpecifications::instance()
 }
 
 frmProductSpecifications::frmProductSpecifications(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmProductSpecifications"));
@@ -131,18 +144,20 @@ void frmProductSpecifications::Copy_Click()
 void frmProductSpecifications::mPrint_Click()
 {
     setStatusPanel(QStringLiteral("Printing"));
-    QPrinter device(QPrinter::HighResolution);
-    device.setDocName(QStringLiteral("Product Specifications"));
+    platform::PrintJob job(QStringLiteral("Product Specifications"), configurationFolder());
     // A cancelled dialog prints nothing, as the program's other prints do; a failing printer
     // says why.
-    if (!platform::CommonDialog::showPrinter(device, platform::CommonDialog::HidePrintToFile, this)) {
+    if (!job.choose(platform::CommonDialog::HidePrintToFile, this)) {
         setStatusPanel(QStringLiteral(" "));
         return;
     }
+    QPointer<frmProductSpecifications> alive(this);
     QCoreApplication::processEvents();
+    if (!alive)
+        return;
     QString failure;
     {
-        platform::Printer printer(device);
+        platform::Printer printer(job.device());
         printer.setFontName(QStringLiteral("Arial"));
         printer.setFontSize(14);
         printer.setFontBold(true);
@@ -164,13 +179,15 @@ void frmProductSpecifications::mPrint_Click()
         printer.printLine(QStringLiteral(" "));
         printCaption(printer, lblOptionMsg->text());
         printCaption(printer, lblTRD->text());
-        if (!printer.endDoc())
-            failure = printer.errorText();
+        if (!job.finish(printer))
+            failure = job.errorText();
     }
     setStatusPanel(QStringLiteral(" "));
     if (!failure.isEmpty()) {
         platform::MessageBox::show(QStringLiteral("The product specifications could not be printed.\n") + failure,
                                    platform::MessageBox::Critical, QString(), this);
+    } else {
+        job.tellPrinted(this);
     }
     QCoreApplication::processEvents();
 }

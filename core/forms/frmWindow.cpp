@@ -6,11 +6,11 @@
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
 #include "core/forms/StateDisplay.h"
-#include "core/model/EngineCommands.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/CaptionFrame.h"
 #include "platform/desktop/FormMetrics.h"
@@ -43,7 +43,23 @@ const QString AreaName = QStringLiteral("frmWindowArea");
 constexpr quint32 ButtonFace = 0x8000000F;
 constexpr int ParkedLeft = 10000;
 constexpr int RowStep = 280; // twips per option-button row
+constexpr int FrameBottomMargin = 60; // twips between an array's last row and its frame's bottom
 constexpr int FormLoadSize = 100000;
+
+constexpr int CountWidth = 500; // twips of the item count box as designed
+constexpr int CountIndent = 2; // pixels between the count and the box's border
+
+// The width in twips the item count box needs to show the largest count, 32767, whole in its
+// font: the designed width, or more.
+int itemCountWidth(const QLabel* count)
+{
+    const int pixels =
+        count->fontMetrics().horizontalAdvance(QStringLiteral("32767")) + 2 * count->frameWidth() + 2 * CountIndent + 1;
+    int twips = std::max(CountWidth, platform::pixelsToTwips(pixels, count));
+    while (platform::twipsToPixels(twips, count) < pixels)
+        ++twips;
+    return twips;
+}
 
 qint16 clamp16(qint64 value)
 {
@@ -234,6 +250,8 @@ frmWindow::frmWindow(QWidget* parent) : QWidget(parent)
 frmWindow::~frmWindow()
 {
     Form_Unload();
+    // Nothing of this form is shown any longer.
+    ClearShownElements();
 }
 
 void frmWindow::Form_Load()
@@ -346,8 +364,9 @@ void frmWindow::loadItemCountLabel()
     singleBorder(label);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setIndent(CountIndent);
     label->setFont(sansSerif(8.25, true));
-    SetTwipsGeometry(label, QRectF(0, 0, 500, 255));
+    SetTwipsGeometry(label, QRectF(0, 0, CountWidth, 255));
     label->hide();
     Label_ControlItems.push_back(label);
 }
@@ -544,17 +563,18 @@ void frmWindow::BuildWindow(qint16 WindowIx)
         BuildMessageBox(WindowIx, m);
     }
 
-    RefreshOptionButtons();
+    // The model reads what the drawn elements show, then they show it. The option buttons'
+    // states come first: their query may let the waiting messages run.
+    ReadOptionButtonStates();
     if (abandoned())
         return;
-    RefreshItemStates();
+    ReadBuiltWindow(WindowIx);
+    ShowOptionButtonStates();
     RefreshDropCaptions();
-    RefreshWindowConflicts(WindowIx);
     RefreshDropConflictIcons();
     RefreshTreeImages();
     RefreshItemCounts();
     ShowControls();
-    RefreshProductCounters();
 
     setUpdatesEnabled(true);
     update();
@@ -598,7 +618,13 @@ void frmWindow::ClearForm()
         grid->hide();
         SetTwipsLeft(grid, ParkedLeft);
     }
+    // The divider belongs to the priced pop-up boxes: it goes with them, also when a New or a
+    // Reset leaves the form empty.
+    lblSolutions->hide();
+    for (QWidget* line : lnProd)
+        line->hide();
     lblWindowCaption->setText(QString());
+    ClearShownElements();
     DropsUsed = 0;
     ItemCountLabelsUsed = 0;
     OptionFramesUsed = 0;
@@ -609,12 +635,28 @@ void frmWindow::ClearForm()
 
 namespace {
 
-// Grids and arrays reach as far as their stored size; the step gives the width.
-int growLayoutExtent(int top, int left, const WindowControl& wc)
+// Grids and arrays reach as far as they are drawn (their stored size, an array's frame grown to
+// hold its rows); the step gives the width.
+int growLayoutExtent(int top, int left, const WindowControl& wc, int height)
 {
-    session().LayoutBottom = clamp16(std::max<qint64>(session().LayoutBottom, qint64(top) + wc.Height));
+    session().LayoutBottom = clamp16(std::max<qint64>(session().LayoutBottom, qint64(top) + height));
     session().LayoutRight = clamp16(std::max<qint64>(session().LayoutRight, qint64(left) + wc.Width));
     return wc.Width;
+}
+
+int growLayoutExtent(int top, int left, const WindowControl& wc)
+{
+    return growLayoutExtent(top, left, wc, wc.Height);
+}
+
+// The height an array's frame is drawn with: its stored height, or more when its rows need it.
+// The layout keeps an array as long as its rows fit at 290 twips a row, rounded to the nearest
+// row, while the rows are drawn 280 apart from 150 down: a frame near that limit would have its
+// bottom border run through its last row.
+int optionFrameHeight(const WindowControl& wc, int rows)
+{
+    const qint64 needed = 150 + qint64(RowStep) * std::max(rows, 0) + FrameBottomMargin;
+    return int(std::min<qint64>(std::max<qint64>(wc.Height, needed), std::numeric_limits<qint16>::max()));
 }
 
 } // namespace
@@ -666,12 +708,15 @@ void frmWindow::buildDropBox(qint16 ControlIx, const WindowControl& wc, int top,
         const int k = takeItemCountLabel();
         QLabel* count = Label_ControlItems[size_t(k)];
         putInto(count, box);
-        SetTwipsTop(count, 5);
-        SetTwipsLeft(count, width - 680);
+        // The box keeps its right edge and grows to the left until any count up to 32767 shows
+        // whole in its font; the caption ends where it did before the box, 15 twips short of it.
+        const int countWidth = itemCountWidth(count);
+        SetTwipsGeometry(count, QRectF(width - 180 - countWidth, 5, countWidth, 255));
         setBackColor(count, quint32(wc.BackColor));
         setForeColor(count, quint32(wc.ForeColor));
         setTag(count, wc.Name);
-        SetTwipsWidth(caption, width - 700);
+        AddShownItemCount(wc.Name);
+        SetTwipsWidth(caption, width - 200 - countWidth);
     }
     setBackColor(caption, quint32(wc.BackColor));
     setForeColor(caption, quint32(wc.ForeColor));
@@ -683,11 +728,12 @@ void frmWindow::buildOptionArray(qint16 ControlIx, const WindowControl& wc, int 
 {
     const ModelControl& mc = model().ModelControls[size_t(wc.ModelControlIx)];
     const int f = takeOptionFrame();
-    const int width = growLayoutExtent(top, left, wc);
+    const int height = optionFrameHeight(wc, mc.ItemTotal);
+    const int width = growLayoutExtent(top, left, wc, height);
     QGroupBox* frame = Frame_Option[size_t(f)];
     setTag(frame, NumText(qint64(ControlIx)));
     setControlKey(frame, ControlIx);
-    SetTwipsGeometry(frame, QRectF(left, top, width, wc.Height));
+    SetTwipsGeometry(frame, QRectF(left, top, width, height));
     frame->setTitle(wc.Caption);
     for (int i = 0; i < mc.ItemTotal; ++i) {
         const ListItem item = size_t(i) < mc.ListItems.size() ? mc.ListItems[size_t(i)] : ListItem();
@@ -699,7 +745,7 @@ void frmWindow::buildOptionArray(qint16 ControlIx, const WindowControl& wc, int 
         putInto(label, frame);
         SetTwipsGeometry(button, QRectF(50, row + 30, 250, 250));
         // The tag is the item's pick text and state query as the engine is sent them.
-        setTag(button, wc.Name + u'\t' + NumText(qint64(item.ItemIx)));
+        setTag(button, AddShownOptionButton(ControlIx, wc.Name, item.ItemIx).Tag);
         setControlKey(button, ControlIx);
         button->setProperty(ItemIxProperty, QVariant::fromValue(item.ItemIx));
         SetTwipsGeometry(label, QRectF(360, row + 70, width - 390, 200));

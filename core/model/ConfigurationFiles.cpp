@@ -1,6 +1,7 @@
 #include "core/model/ConfigurationFiles.h"
 
 #include "core/model/CompanionFile.h"
+#include "core/model/ConfigurationWindows.h"
 #include "core/model/EngineCommands.h"
 #include "core/model/LayoutLoader.h"
 #include "core/model/ModelEvents.h"
@@ -8,9 +9,7 @@
 #include "core/model/ProgramState.h"
 #include "core/model/SettingsFile.h"
 #include "core/model/Text.h"
-#include "platform/desktop/CommonDialog.h"
-#include "platform/desktop/MessageBox.h"
-#include "platform/desktop/Pointer.h"
+#include "core/model/ViewState.h"
 #include "platform/profile/AtomicFile.h"
 
 #include <QFile>
@@ -27,72 +26,38 @@
 
 namespace core {
 
-using platform::CommonDialog;
-using platform::MessageBox;
-
 namespace {
 
 const QString ConfigurationFilter = QStringLiteral("Configuration .qfg|*.qfg");
 // The extension check below is exact, so a name typed without one gets it in lower case.
 const QString DefaultExtension = QStringLiteral("qfg");
-constexpr unsigned SaveFlags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly | CommonDialog::PathMustExist;
-constexpr unsigned OpenFlags = CommonDialog::FileMustExist | CommonDialog::PathMustExist | CommonDialog::HideReadOnly;
 
 QString dialogFileName; // the file dialog's FileName, kept between uses
 
-ConfigurationViews* views = nullptr;
-
-QWidget* frame()
+FileResult stopped(const QString& text, int icon)
 {
-    return views ? views->dialogParent() : nullptr;
+    return FileResult{false, Message{text, MessageStyle::OkOnly | icon, QString()}};
 }
 
-QString rootText()
+void changed(ConfigurationChange::What what)
 {
-    return views ? views->rootText() : QString();
+    ConfigurationChange change;
+    change.what = what;
+    emit modelEvents().configurationChanged(change);
 }
-
-void setRootText(const QString& text)
-{
-    if (views)
-        views->setRootText(text);
-}
-
-void setFrameCaption(const QString& caption)
-{
-    if (views)
-        views->setCaption(caption);
-}
-
-void setStatus(const QString& text)
-{
-    SetStatusText(text);
-}
-
-bool treeHoldsWindows()
-{
-    return views && views->treeHoldsWindows();
-}
-
-void resetTree(const QString& rootCaption)
-{
-    if (views)
-        views->resetTree(rootCaption);
-}
-
 
 QString quotedPath(const QString& path)
 {
     return u'"' + DoubleBackslashes(path) + u'"';
 }
 
-bool refuseUnquotablePath(const QString& path)
+// A refusal when the engine could not be sent the path.
+std::optional<FileResult> unquotablePath(const QString& path)
 {
     if (IsQuotablePath(path))
-        return false;
-    MessageBox::show(QStringLiteral("A configuration file name must not contain a double quote or a line break."),
-                     MessageBox::OkOnly | MessageBox::Exclamation, QString(), frame());
-    return true;
+        return std::nullopt;
+    return stopped(QStringLiteral("A configuration file name must not contain a double quote or a line break."),
+                   MessageStyle::Exclamation);
 }
 
 // The first error line of an engine reply, or "".
@@ -108,8 +73,7 @@ QString engineError(const QString& reply)
 CompanionRecords currentRecords()
 {
     CompanionRecords records;
-    if (views)
-        records.windows = views->treeWindows();
+    records.windows = ConfigurationWindowsUnderRoot();
     for (qint16 m = 0; m < model().ModelControlCount; ++m) {
         const ModelControl& control = model().ModelControls[size_t(m)];
         for (qint16 p = 0; p < control.PickCount; ++p) {
@@ -163,34 +127,19 @@ private:
     bool m_setAside = false;
 };
 
-// The file dialogs are answered with the normal pointer, whatever runs around them.
-QString runFileDialog(const CommonDialog::FileRequest& request)
+FileResult saveFailed(const QString& path, const QString& reason)
 {
-    const bool hourglass = platform::HourglassShown();
-    if (hourglass)
-        platform::RestorePointer();
-    const QString chosen = request.kind == CommonDialog::FileKind::Save ? CommonDialog::showSave(request)
-                                                                          : CommonDialog::showOpen(request);
-    if (hourglass)
-        platform::ShowHourglass();
-    return chosen;
+    return stopped(QStringLiteral("The configuration could not be saved to %1.\n%2").arg(path, reason),
+                   MessageStyle::Exclamation);
 }
 
-void saveFailed(const QString& path, const QString& reason)
-{
-    MessageBox::show(QStringLiteral("The configuration could not be saved to %1.\n%2").arg(path, reason),
-                     MessageBox::OkOnly | MessageBox::Exclamation, QString(), frame());
-}
-
-// Checks the companion's records against the layout; a message names the first problem.
-bool checkRecords(const CompanionRecords& records, const QString& path)
+// Checks the companion's records against the layout; the refusal names the first problem.
+std::optional<FileResult> checkRecords(const CompanionRecords& records, const QString& path)
 {
     QSet<qint16> windows;
     QHash<QString, int> picksOfControl;
     auto damaged = [&](const QString& reason) {
-        MessageBox::show(QStringLiteral("The file %1 is damaged: %2.").arg(path, reason),
-                         MessageBox::OkOnly | MessageBox::Critical, QString(), frame());
-        return false;
+        return stopped(QStringLiteral("The file %1 is damaged: %2.").arg(path, reason), MessageStyle::Critical);
     };
     for (qint16 window : records.windows) {
         if (window < 0 || window >= model().ModelWindowCount)
@@ -208,60 +157,50 @@ bool checkRecords(const CompanionRecords& records, const QString& path)
         }
     }
     for (const CompanionPick& pick : records.picks) {
-        if (FindModelControl(pick.control) < 0) {
-            MessageBox::show(QStringLiteral("Control ") + pick.control + QStringLiteral(" in saved configuration does not exist"),
-                             MessageBox::OkOnly | MessageBox::Critical, QString(), frame());
-            return false;
-        }
+        if (FindModelControl(pick.control) < 0)
+            return stopped(QStringLiteral("Control ") + pick.control + QStringLiteral(" in saved configuration does not exist"),
+                           MessageStyle::Critical);
         // A control's pick count is 16-bit.
         if (++picksOfControl[pick.control] > std::numeric_limits<qint16>::max())
             return damaged(QStringLiteral("it holds more than %1 picks of the control %2")
                                .arg(std::numeric_limits<qint16>::max())
                                .arg(pick.control));
     }
-    return true;
+    return std::nullopt;
 }
 
-// Reads the companion of an opened file and checks it; a message says what is wrong.
-bool readCompanion(const QString& companion, CompanionRecords* records)
+// Reads the companion of an opened file and checks it; the refusal says what is wrong.
+std::optional<FileResult> readCompanion(const QString& companion, CompanionRecords* records)
 {
     const QString path = ResolveDataPath(companion);
-    if (!QFileInfo::exists(path)) {
-        MessageBox::show(QStringLiteral("The corresponding file ") + companion + QStringLiteral(" does not exist"),
-                         MessageBox::OkOnly | MessageBox::Exclamation, QString(), frame());
-        return false;
-    }
+    if (!QFileInfo::exists(path))
+        return stopped(QStringLiteral("The corresponding file ") + companion + QStringLiteral(" does not exist"),
+                       MessageStyle::Exclamation);
     QString error;
-    if (!ReadCompanionFile(path, records, &error)) {
-        MessageBox::show(error, MessageBox::OkOnly | MessageBox::Critical, QString(), frame());
-        return false;
-    }
+    if (!ReadCompanionFile(path, records, &error))
+        return stopped(error, MessageStyle::Critical);
     return checkRecords(*records, companion);
 }
 
-// Leaves a new configuration: the engine's reset, no picks, the bare caption, tree and window.
+// Leaves a new configuration: the engine's reset, no picks, no windows, the root "VanRoot"; the
+// views clear the window and the tree and close the secondary forms.
 void startNewConfiguration()
 {
     session().CurrentWindowIx = -1;
     ResetEngineConfiguration();
     ClearPicks(true);
-    setFrameCaption(FrameCaption);
     RefreshProductCounters();
-    if (views)
-        views->clearWindow();
-    resetTree(QStringLiteral("VanRoot"));
-    if (views)
-        views->unloadSecondaryForms();
+    ClearConfigurationWindows();
+    session().RootText = QStringLiteral("VanRoot");
+    changed(ConfigurationChange::New);
     FloatAvailableItems();
     session().CompanionPath.clear();
 }
 
 void applyRecords(const CompanionRecords& records)
 {
-    for (qint16 window : records.windows) {
-        if (views)
-            views->addWindowNode(window);
-    }
+    for (qint16 window : records.windows)
+        AddConfigurationWindow(window, QString::number(window) + QStringLiteral("Win"));
     for (const CompanionPick& record : records.picks) {
         ModelControl& control = model().ModelControls[size_t(FindModelControl(record.control))];
         Pick pick;
@@ -279,11 +218,6 @@ void applyRecords(const CompanionRecords& records)
 }
 
 } // namespace
-
-void SetConfigurationViews(ConfigurationViews* supplied)
-{
-    views = supplied;
-}
 
 void ClearPicks(bool resetCurrentItem)
 {
@@ -323,66 +257,75 @@ bool IsQuotablePath(const QString& path)
     return !path.contains(u'"') && !path.contains(u'\n') && !path.contains(u'\r');
 }
 
-bool AskToSaveConfiguration()
+FileResult AskToSaveConfiguration()
 {
-    if (session().ConfigurationSaved || !treeHoldsWindows())
-        return true;
-    const MessageBox::Result answer =
-        MessageBox::show(QStringLiteral("Save current configuration before closing?"),
-                         MessageBox::YesNoCancel | MessageBox::Question, QStringLiteral("Configuration Not Saved"),
-                         frame());
-    if (answer == MessageBox::Cancel)
-        return false;
+    if (session().ConfigurationSaved || !ConfigurationHoldsWindows())
+        return FileResult{true, {}};
+    const Answer answer = Ask(Message{QStringLiteral("Save current configuration before closing?"),
+                                      MessageStyle::YesNoCancel | MessageStyle::Question,
+                                      QStringLiteral("Configuration Not Saved")},
+                              Answer::Cancel);
+    if (answer == Answer::Cancel)
+        return FileResult{false, {}};
     // A save that was cancelled or failed would lose the configuration: go no further.
-    return answer != MessageBox::Yes || SaveConfiguration(false);
+    if (answer != Answer::Yes)
+        return FileResult{true, {}};
+    return SaveConfiguration(false);
 }
 
-bool NewConfiguration()
+FileResult NewConfiguration()
 {
-    if (!AskToSaveConfiguration())
-        return false;
+    const FileResult asked = AskToSaveConfiguration();
+    if (!asked.done)
+        return asked;
     startNewConfiguration();
-    return true;
+    return FileResult{true, {}};
 }
 
-bool SaveConfiguration(bool saveAs)
+void ResetAllConfiguration()
+{
+    ResetEngineConfiguration();
+    session().CurrentWindowIx = -1;
+    ClearPicks(false);
+    ClearConfigurationWindows();
+    session().RootText = dialogFileName.isEmpty() ? RootKey : FileBaseName(dialogFileName);
+    FloatAvailableItems();
+    changed(ConfigurationChange::ResetAll);
+}
+
+FileResult SaveConfiguration(bool saveAs)
 {
     QString fileName = dialogFileName;
     QString companion = session().CompanionPath;
     if (saveAs || session().CompanionPath.isEmpty()) {
-        CommonDialog::FileRequest request;
-        request.kind = CommonDialog::FileKind::Save;
-        request.fileName = session().CompanionPath.isEmpty() ? QStringLiteral("Config1.qfg") : dialogFileName;
-        request.title = QStringLiteral("Save a Configuration");
-        request.defaultExt = DefaultExtension;
-        request.filter = ConfigurationFilter;
-        request.flags = SaveFlags;
-        request.parent = frame();
-        QString chosen = runFileDialog(request);
+        FileQuestion question;
+        question.save = true;
+        question.fileName = session().CompanionPath.isEmpty() ? QStringLiteral("Config1.qfg") : dialogFileName;
+        question.title = QStringLiteral("Save a Configuration");
+        question.defaultExt = DefaultExtension;
+        question.filter = ConfigurationFilter;
+        QString chosen = ChooseFile(question);
         if (chosen.isEmpty())
-            return false;
-        platform::ShowHourglass();
-        setStatus(QStringLiteral("Please wait, saving configuration"));
+            return FileResult{false, {}};
+        ShowBusy(true);
+        SetStatusText(QStringLiteral("Please wait, saving configuration"));
         if (chosen.size() < 4 || chosen.at(chosen.size() - 4) != u'.') {
             chosen += QStringLiteral(".qfg");
         } else if (!chosen.endsWith(QLatin1String(".qfg"))) {
-            MessageBox::show(QStringLiteral("Configuration file extension must be .qfg"),
-                             MessageBox::OkOnly | MessageBox::Exclamation, QString(), frame());
-            return false;
+            return stopped(QStringLiteral("Configuration file extension must be .qfg"), MessageStyle::Exclamation);
         }
         fileName = chosen;
         companion = CompanionPathOf(chosen);
     }
-    if (refuseUnquotablePath(fileName))
-        return false;
+    if (const std::optional<FileResult> refused = unquotablePath(fileName))
+        return *refused;
 
     // Both files are found as the engine finds a path: either separator, letter case as on disk.
     const QString configurationFile = ResolveDataPath(fileName);
     const QString companionFile = ResolveDataPath(companion);
-    if (QFileInfo(companionFile).isDir()) {
-        saveFailed(fileName, QStringLiteral("The file %1 cannot be written: a folder of that name is in the way.").arg(companion));
-        return false;
-    }
+    if (QFileInfo(companionFile).isDir())
+        return saveFailed(fileName,
+                          QStringLiteral("The file %1 cannot be written: a folder of that name is in the way.").arg(companion));
     const QByteArray text = CompanionText(currentRecords());
 
     // The companion is put in place only once the engine has written its file, so a failure on
@@ -390,10 +333,8 @@ bool SaveConfiguration(bool saveAs)
     // disk meanwhile, and the check below sees only what the engine wrote now.
     EarlierFile earlier(configurationFile);
     QString error;
-    if (!earlier.setAside(&error)) {
-        saveFailed(fileName, QStringLiteral("The earlier file cannot be set aside: %1.").arg(error));
-        return false;
-    }
+    if (!earlier.setAside(&error))
+        return saveFailed(fileName, QStringLiteral("The earlier file cannot be set aside: %1.").arg(error));
     // Another file that differs only in letter case is the engine's to find; never removed here.
     const bool otherCase = QFileInfo::exists(ResolveDataPath(fileName));
     error = engineError(CallEngine(QStringLiteral("BEQFGOut ") + quotedPath(fileName)));
@@ -405,72 +346,69 @@ bool SaveConfiguration(bool saveAs)
         error += u'.';
     if (!error.isEmpty()) {
         earlier.putBack(otherCase ? QString() : written);
-        saveFailed(fileName, error);
-        return false;
+        return saveFailed(fileName, error);
     }
     earlier.drop();
 
     dialogFileName = fileName;
     session().CompanionPath = companion;
     session().ConfigurationSaved = true;
-    setRootText(FileBaseName(fileName));
-    setFrameCaption(FrameCaption + QStringLiteral(" - ") + rootText());
-    return true;
+    session().RootText = FileBaseName(fileName);
+    changed(ConfigurationChange::Name);
+    return FileResult{true, {}};
 }
 
-bool OpenConfiguration()
+FileResult OpenConfiguration()
 {
-    CommonDialog::FileRequest request;
-    request.kind = CommonDialog::FileKind::Open;
-    request.fileName = dialogFileName;
-    request.title = QStringLiteral("Open a Configuration File");
-    request.defaultExt = DefaultExtension;
-    request.filter = ConfigurationFilter;
-    request.flags = OpenFlags;
-    request.parent = frame();
-    const QString chosen = runFileDialog(request);
+    FileQuestion question;
+    question.fileName = dialogFileName;
+    question.title = QStringLiteral("Open a Configuration File");
+    question.defaultExt = DefaultExtension;
+    question.filter = ConfigurationFilter;
+    const QString chosen = ChooseFile(question);
     if (chosen.isEmpty())
-        return false;
-    platform::ShowHourglass();
-    setStatus(QStringLiteral("Please wait, opening configuration"));
-    if (!chosen.endsWith(QLatin1String(".qfg"))) {
-        MessageBox::show(QStringLiteral("Not a configuration file (.qfg)"), MessageBox::OkOnly | MessageBox::Exclamation,
-                         QString(), frame());
-        return false;
-    }
-    if (refuseUnquotablePath(chosen))
-        return false;
+        return FileResult{false, {}};
+    ShowBusy(true);
+    SetStatusText(QStringLiteral("Please wait, opening configuration"));
+    if (!chosen.endsWith(QLatin1String(".qfg")))
+        return stopped(QStringLiteral("Not a configuration file (.qfg)"), MessageStyle::Exclamation);
+    if (const std::optional<FileResult> refused = unquotablePath(chosen))
+        return *refused;
     const QString companion = CompanionPathOf(chosen);
     // Everything the companion says is read and checked before the current configuration goes.
     CompanionRecords records;
-    if (!readCompanion(companion, &records))
-        return false;
+    if (const std::optional<FileResult> refused = readCompanion(companion, &records))
+        return *refused;
     // The save question of New saves the configuration being closed under its own name; when
     // that is the file being opened, the companion just written is the one that belongs to the
     // engine's file, so after a save it is read (and checked) again, still before anything is
     // reset.
     const bool savedBefore = session().ConfigurationSaved;
-    if (!AskToSaveConfiguration())
-        return false;
-    if (!savedBefore && session().ConfigurationSaved && !readCompanion(companion, &records))
-        return false;
+    const FileResult asked = AskToSaveConfiguration();
+    if (!asked.done)
+        return asked;
+    if (!savedBefore && session().ConfigurationSaved) {
+        if (const std::optional<FileResult> refused = readCompanion(companion, &records))
+            return *refused;
+    }
     startNewConfiguration();
     const QString error = engineError(CallEngine(QStringLiteral("BEQFGIn ") + quotedPath(chosen)));
-    if (!error.isEmpty()) {
-        // The engine kept the new configuration: it stays, without a file.
-        MessageBox::show(QStringLiteral("The configuration %1 cannot be opened.\n%2").arg(chosen, error),
-                         MessageBox::OkOnly | MessageBox::Critical, QString(), frame());
-        return false;
-    }
+    // The engine kept the new configuration: it stays, without a file.
+    if (!error.isEmpty())
+        return stopped(QStringLiteral("The configuration %1 cannot be opened.\n%2").arg(chosen, error),
+                       MessageStyle::Critical);
     dialogFileName = chosen;
     session().CompanionPath = companion;
     ClearPicks(false);
     applyRecords(records);
-    setRootText(FileBaseName(chosen));
-    emit modelEvents().configurationOpened();
+    session().RootText = FileBaseName(chosen);
+    // The open grids and the lists follow the configuration read back; then the views.
+    ReadItemOffers();
+    FloatAvailableItems();
+    changed(ConfigurationChange::Open);
     // What was just opened is what the files hold: nothing to ask about until the next pick.
     session().ConfigurationSaved = true;
-    return true;
+    return FileResult{true, {}};
 }
 
 } // namespace core

@@ -21,7 +21,7 @@ void LoadEngineModel(com::AutoObject& target, const QString& modelPath, const QS
     if (com::failed(hr)) {
         throw StartupError{QStringLiteral("The configuration engine \"%1\" is not registered or cannot start.\n%2")
                                .arg(QString::fromLatin1(EngineProgId), engine.errorText()),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     }
     target = engine;
     const auto call = [&target](const QString& command) {
@@ -34,13 +34,13 @@ void LoadEngineModel(com::AutoObject& target, const QString& modelPath, const QS
     if (modelPath.isEmpty())
         throw StartupError{QStringLiteral("The model file cannot be loaded:\nNo model file is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("modelpath"))),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     const QString loaded = call(QStringLiteral("oload ") + modelPath);
     if (loaded.startsWith(QLatin1String("Error:")))
         throw StartupError{QStringLiteral("The model file %1 cannot be loaded:\n%2\n(The model file is named by %3.)")
                                .arg(modelPath, loaded.section(u'\n', 0, 0).mid(6).trimmed(),
                                     PathSettingSource(QStringLiteral("modelpath"))),
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     call(QStringLiteral("setCurrentModel ") + FileBaseName(modelPath) + QStringLiteral(".XMB"));
     call(QStringLiteral("BEruntimeInit streamout ") + dataDir);
     call(QStringLiteral("BEQFGOut reset.sel"));
@@ -69,7 +69,7 @@ void ResetEngineConfiguration()
     RefreshProductCounters();
 }
 
-void RefreshProductCounters()
+void ReadProductCounters()
 {
     if (settings().ProductCounterSource1.isEmpty()) {
         settings().ProductCounterSource1 = QStringLiteral("Motherboards_Only");
@@ -92,7 +92,13 @@ void RefreshProductCounters()
     QStringList texts;
     for (const auto& counter : counters)
         texts << counter.caption.left(16) + QStringLiteral(": ") + NumText(qint64(EngineItemCount(counter.source)));
-    emit modelEvents().productCountersChanged(texts);
+    model().Views.ProductCounterTexts = texts;
+}
+
+void RefreshProductCounters()
+{
+    ReadProductCounters();
+    emit modelEvents().productCountersChanged(model().Views.ProductCounterTexts);
 }
 
 QString ModelDataDir()

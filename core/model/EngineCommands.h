@@ -35,7 +35,10 @@ qint16 EngineItemCount(const QString& name);
 // Back to the empty configuration, then the counters are redrawn.
 void ResetEngineConfiguration();
 
-// The three product counters with the engine's item counts (status panels 2 to 4).
+// The three product counters with the engine's item counts, as status panels 2 to 4 show them
+// (the view cache's ProductCounterTexts).
+void ReadProductCounters();
+// ReadProductCounters, then the panels told (productCountersChanged).
 void RefreshProductCounters();
 
 // The folder of ModelFilePath up to and including its last separator, followed by "Data" and

@@ -34,6 +34,9 @@ void forEachReplyLine(const QString& reply, Each each)
 // both ends do not count, a run of TABs is one separator.
 void leadingFields(QStringView line, QStringView* first, QStringView* second);
 
+// Item lines are asked from the engine in pages of this many items.
+inline constexpr int ItemPage = 500;
+
 // "BEviewItemsByIndexGet NAME  N": the state query of one item (two blanks before the number).
 QString ItemStateCommand(const QString& controlName, qint16 item);
 // The state of an item reply: field 2 as a whole number. False when the field is not a number

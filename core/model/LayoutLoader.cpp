@@ -14,7 +14,6 @@ namespace core {
 
 namespace {
 
-using platform::MessageBox;
 using platform::Recordset;
 
 constexpr qint32 PaletteDarkBlue = 0x00800000; // colour 1 of the sixteen-colour palette
@@ -24,7 +23,7 @@ constexpr qint32 PaletteWhite = 0x00FFFFFF; // colour 15
 [[noreturn]] void refuse(const QString& what)
 {
     throw StartupError{QStringLiteral("The layout database %1 cannot be used:\n%2").arg(settings().DbPath, what),
-                       MessageBox::Critical, QString()};
+                       MessageStyle::Critical, QString()};
 }
 
 // Reads the fields of one row of a layout table and refuses the database, naming the table and
@@ -343,7 +342,7 @@ void LoadModelLayout(const QString& password)
     if (settings().DbPath.isEmpty())
         throw StartupError{QStringLiteral("The layout database cannot be opened:\nNo layout database is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("DBPath"))),
-                           MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     model().LayoutDb = platform::Database::open(settings().DbPath, mode, password, &error);
     // An Access file fails like any file that is not ours; say what it is and how to bring it over.
     if (!model().LayoutDb && platform::Database::isAccessFile(settings().DbPath))
@@ -351,11 +350,11 @@ void LoadModelLayout(const QString& password)
                                           "database format: bring the file over with\nvantor-import-mdb %1 NEW_FILE\n"
                                           "and set DBPath to the new file.")
                                .arg(settings().DbPath),
-                           MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     if (!model().LayoutDb)
         throw StartupError{QStringLiteral("The layout database cannot be opened:\n%1\n(The database is named by %2.)")
                                .arg(error, PathSettingSource(QStringLiteral("DBPath"))),
-                           MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
 
     model().ModelWindows.assign(1, ModelWindow());
     model().ModelWindowCount = 0;
@@ -381,7 +380,7 @@ void LoadControlList(qint16 ix)
         return;
     ModelControl& control = model().ModelControls[size_t(ix)];
     const StartupError countMismatch{
-        QStringLiteral("Model Record count does not match %1 record count").arg(control.Name), MessageBox::OkOnly,
+        QStringLiteral("Model Record count does not match %1 record count").arg(control.Name), MessageStyle::OkOnly,
         QString()};
 
     if (!model().LayoutDb->tableExists(control.Name))

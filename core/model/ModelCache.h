@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <utility>
@@ -105,6 +106,58 @@ struct ToolButtonRec {
     QString Name; // key, tooltip and command
     qint16 Ix = 0;
     QString PicturePath; // picture file, or "Spacer" for a separator
+};
+
+// What the views show that the model reads from the engine for them: the elements of the window
+// shown that follow the engine (its option buttons, the item counts of its priced pop-up boxes),
+// the offer of every open item grid and the three product counters. A form says what it draws
+// (ViewState.h), the model reads the engine, and the form redraws from here. These are lists of
+// their own, not arrays of the layout: no spare element.
+
+// An option button of the window shown, in the order the form drew them: its window control,
+// its item, and its tag, both the item's pick text and its state query as the engine is sent
+// them. StateRead is false when the last query found no state to read.
+struct ShownOptionButton {
+    qint16 ControlIx = 0;
+    qint16 ItemIx = 0;
+    QString Tag;
+    bool StateRead = false;
+    qint16 State = 0;
+};
+
+// The count shown beside a priced pop-up box of the window shown: the items the engine offers
+// of the control Name.
+struct ShownItemCount {
+    QString Name;
+    qint16 Count = 0;
+};
+
+// The engine's offer of an open item grid's control: how many items it counts and its item
+// lines in the engine's order (item number and state each). Read is false until the first read.
+struct ItemOffer {
+    int Id = 0; // the grid's key, from OpenItemOffer
+    qint16 ModelControlIx = 0;
+    bool Read = false;
+    qint16 Count = 0;
+    std::vector<qint16> ItemNos;
+    std::vector<qint16> States;
+};
+
+struct ViewCache {
+    std::vector<ShownOptionButton> OptionButtons;
+    std::vector<ShownItemCount> ItemCounts;
+    int ShownGeneration = 0; // grows whenever the window shown loses its elements
+    std::vector<ItemOffer> ItemOffers; // in the order the grids opened
+    QStringList ProductCounterTexts; // "caption: count" of the three counters, as last read
+};
+
+// A node of the configuration tree under its root: the window the user added (keyed by its
+// index followed by "Win": 0Win, 7Win, 12Win), or one of its child windows, whose ParentKey is
+// the added window's key ("" for a node under the root).
+struct ConfigurationNode {
+    QString Key;
+    qint16 WindowIx = 0;
+    QString ParentKey;
 };
 
 // Appends an element to an array kept with its count, keeping the spare behind the last one.

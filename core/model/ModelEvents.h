@@ -6,6 +6,22 @@
 
 namespace core {
 
+// What changed of the configuration, told once the model has done every engine read the views
+// need: the views redraw from the model alone.
+struct ConfigurationChange {
+    enum What {
+        Pick, // a pick of a control of `window` was recorded; `repick`: the picked control is a
+              // priced product class, whose pick called the wanted criteria picks back in
+        New, // a new configuration: no window in the tree, no pick (also the start of Open)
+        ResetAll, // Reset All: no window in the tree, no pick; the configuration's file stays
+        Open, // a saved configuration's windows and picks were read back
+        Name, // the configuration was saved under a name: the tree's root text
+    };
+    What what = Pick;
+    qint16 window = -1;
+    bool repick = false;
+};
+
 // What the model tells the views. The model never reaches a form: it changes its state and
 // emits; the forms connect (the refresh cascade, the main frame's status panels). A handler may
 // yield to the message loop, so an emitter reads its state again after the signal returns.
@@ -15,16 +31,12 @@ public:
     static ModelEvents& instance();
 
 signals:
-    // A pick of window `window` was recorded; `repick` when the picked control is a priced
-    // product class, whose pick calls the wanted picks of the criteria controls back in.
-    void configurationChanged(qint16 window, bool repick);
-    // A saved configuration's picks were read back.
-    void configurationOpened();
+    void configurationChanged(const core::ConfigurationChange& change);
     // Status panel 1: what the program is busy with ("" when it is done).
     void statusTextChanged(const QString& text);
-    // The three product counters, each "caption: count".
+    // The three product counters, each "caption: count", read outside a pick.
     void productCountersChanged(const QStringList& texts);
-    // The engine asked for the memory-upgrade launcher.
+    // The engine asked for the memory-upgrade launcher; the current folder is the start folder.
     void memoryUpgradeRequested();
 };
 

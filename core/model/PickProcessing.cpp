@@ -4,11 +4,10 @@
 #include "core/model/EngineReplies.h"
 #include "core/model/LayoutLoader.h"
 #include "core/model/ModelEvents.h"
+#include "core/model/ModelHost.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
-#include "platform/desktop/MessageBox.h"
-#include "platform/desktop/MessageLoop.h"
-#include "platform/desktop/Pointer.h"
+#include "core/model/ViewState.h"
 #include "platform/profile/AtomicFile.h"
 #include "platform/profile/Paths.h"
 
@@ -20,14 +19,9 @@
 
 namespace core {
 
-using platform::MessageBox;
-
 namespace {
 
 bool pickRunning = false;
-
-// Item lines are asked from the engine in pages of this many items.
-constexpr int ItemPage = 500;
 
 qint16 toInt16(double value)
 {
@@ -61,7 +55,7 @@ PickSession::PickSession()
         return;
     pickRunning = true;
     m_started = true;
-    platform::ShowHourglass();
+    ShowBusy(true);
     SetStatusText(QStringLiteral("Please wait, processing your selection"));
 }
 
@@ -70,7 +64,7 @@ PickSession::~PickSession()
     if (!m_started)
         return;
     pickRunning = false;
-    platform::RestorePointer();
+    ShowBusy(false);
 }
 
 QString PickText(const QString& controlName, qint16 item)
@@ -105,27 +99,26 @@ void InsertPick(const QString& pickText)
     for (const QString& line : ReplyLines(reply)) {
         if (line.startsWith(QLatin1String("CMD: Launch"))) {
             QDir::setCurrent(settings().StartDir);
-            platform::YieldToMessageLoop();
             // The launcher is modeless: the cascade goes on while it is open.
             emit modelEvents().memoryUpgradeRequested();
         } else if (settings().ShowConfigurationMessages) {
             // "CMD: MsgBox" is 11 characters; a line with nothing after them has nothing to say.
             const QString text = line.mid(11);
             if (!text.isEmpty())
-                MessageBox::show(text, MessageBox::OkOnly);
+                Tell(Message{text, MessageStyle::OkOnly, QString()});
         }
     }
 }
 
 void PickItem(qint16 w, qint16 c, qint16 item, const QString& text)
 {
-    platform::ShowHourglass();
+    ShowBusy(true);
     session().ConfigurationSaved = false;
     const bool known = w >= 0 && w < model().ModelWindowCount && c >= 0 && c < model().ModelWindows[size_t(w)].ControlCount;
     const qint16 m = known ? model().ModelWindows[size_t(w)].Controls[size_t(c)].ModelControlIx : qint16(-1);
     if (m < 0 || m >= model().ModelControlCount) {
         SetStatusText(QString());
-        platform::RestorePointer();
+        ShowBusy(false);
         return;
     }
     ModelControl& mc = model().ModelControls[size_t(m)];
@@ -154,11 +147,38 @@ void PickItem(qint16 w, qint16 c, qint16 item, const QString& text)
     }
     const bool priced = mc.SelectionType == QLatin1String("  ");
 
-    // The views follow in the cascade's order (the forms run it).
-    emit modelEvents().configurationChanged(w, priced);
+    ReadPickCascade(w, priced);
+    // Then the views follow, from the model alone, in the cascade's order (the forms run it).
+    ConfigurationChange change;
+    change.what = ConfigurationChange::Pick;
+    change.window = w;
+    change.repick = priced;
+    emit modelEvents().configurationChanged(change);
 
     SetStatusText(QString());
-    platform::RestorePointer();
+    ShowBusy(false);
+}
+
+void ReadPickCascade(qint16 w, bool repick)
+{
+    RefreshWindowConflicts(w);
+    if (repick)
+        RepickWantedItems();
+    RefreshItemStates();
+    // What the option buttons, the item counts and the open item grids show.
+    ReadOptionButtonStates();
+    ReadItemCounts();
+    ReadItemOffers();
+    FloatAvailableItems();
+    ReadProductCounters();
+}
+
+void ReadBuiltWindow(qint16 w)
+{
+    RefreshItemStates();
+    RefreshWindowConflicts(w);
+    ReadItemCounts();
+    RefreshProductCounters();
 }
 
 void RefreshWindowConflicts(qint16 w)
@@ -236,7 +256,7 @@ void WriteSystemFile(const Pick& pick)
     if (session().LastSystemIx == pick.ItemIx)
         return;
     const auto failed = [] {
-        MessageBox::show(QStringLiteral("Error writing systems file"), MessageBox::OkOnly | MessageBox::Critical);
+        Tell(Message{QStringLiteral("Error writing systems file"), MessageStyle::OkOnly | MessageStyle::Critical, QString()});
     };
     if (!model().LayoutDb) {
         failed();
@@ -346,7 +366,7 @@ void ShowItemMessage(qint16 w, qint16 c, qint16 item)
         QStringLiteral("SELECT MESSAGE FROM ITEM_MESSAGE WHERE WINDOW_IX = ? AND CONTROL_IX = ? AND ITEM_IX = ?"),
         {int(w), int(c), int(item)});
     if (rows.isValid() && rows.recordCount() > 0)
-        MessageBox::show(rows.valueAt(0, 0).toString(), MessageBox::OkOnly, QStringLiteral("MESSAGE"));
+        Tell(Message{rows.valueAt(0, 0).toString(), MessageStyle::OkOnly, QStringLiteral("MESSAGE")});
 }
 
 } // namespace core

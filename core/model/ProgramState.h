@@ -9,9 +9,7 @@
 #include "platform/com/Com.h"
 #include "platform/database/Database.h"
 
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -30,6 +28,8 @@ struct ModelState {
     std::unique_ptr<platform::Database> LayoutDb; // the layout database
     com::AutoObject Engine; // the engine's automation object
     com::AutoObject BridgeCtl; // the bridge control instance TesselM1 of the main frame
+
+    ViewCache Views; // what the views show, as read from the engine for them
 };
 
 // Configuration and display state.
@@ -41,12 +41,12 @@ struct SessionState {
     QString CompanionPath;
     qint16 LastSystemIx = 0;
     qint16 DropControlIx = 0;
-    std::vector<QPointer<QWidget>> ItemGridForms = std::vector<QPointer<QWidget>>(1);
-    qint16 ItemGridCount = 0;
-    QPointer<QWidget> EditedControl;
     bool BuildingWindow = false;
     qint16 LayoutBottom = 0;
     qint16 LayoutRight = 0;
+    // The configuration tree: the root's text and the windows under it, in tree order.
+    QString RootText = QStringLiteral("VanRoot");
+    std::vector<ConfigurationNode> ConfigurationNodes;
 };
 
 // The settings (the INI file of the program). A switch is on when its value in the file begins

@@ -44,7 +44,7 @@ void ReadIniPaths()
     if (QFileInfo::exists(settings().IniFile) && !document.load(settings().IniFile, &error))
         throw StartupError{QStringLiteral("Error ") + NumText(qint64(75)) + QStringLiteral(" has occured in Sub - OpenFile! ")
                                + QStringLiteral("Path/File access error: ") + error,
-                           platform::MessageBox::Critical, QString()};
+                           MessageStyle::Critical, QString()};
     readPath(QStringLiteral("modelpath"), settings().ModelFilePath);
     readPath(QStringLiteral("progress icon"), settings().ProgressIconCmd);
     readPath(QStringLiteral("DBPath"), settings().DbPath);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/MessageBox.h"
+#include "core/model/ModelHost.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace core {
 // A failure that ends the start-up: the message box to show before the program ends.
 struct StartupError {
     QString text;
-    int style = platform::MessageBox::Critical;
+    int style = MessageStyle::Critical;
     QString title;
 };
 

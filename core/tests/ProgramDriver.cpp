@@ -1,5 +1,7 @@
 #include "ProgramDriver.h"
 
+#include "Grabs.h"
+
 #include "core/forms/ConfigTree.h"
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
@@ -159,12 +161,12 @@ frmItemGrid* pressDrop(const QString& name)
         return nullptr;
     for (int d = 1; d <= core::frmWindow::loaded()->DropsUsed; ++d) {
         if (RoundToInt16(TextNum(form->Command_Drop[size_t(d)]->property("Tag").toString())) == c) {
-            const qint16 before = session().ItemGridCount;
+            const qint16 before = formState().ItemGridCount;
             QTest::mouseClick(form->Command_Drop[size_t(d)], Qt::LeftButton);
             settle();
-            if (session().ItemGridCount != before + 1)
+            if (formState().ItemGridCount != before + 1)
                 return nullptr;
-            return qobject_cast<frmItemGrid*>(session().ItemGridForms[size_t(session().ItemGridCount)].data());
+            return qobject_cast<frmItemGrid*>(formState().ItemGridForms[size_t(formState().ItemGridCount)].data());
         }
     }
     return nullptr;
@@ -226,7 +228,7 @@ void settle()
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString path = QDir(QStringLiteral("/tmp")).filePath(name + QStringLiteral(".png"));
+    const QString path = GrabPath(name);
     widget->grab().save(path);
     return path;
 }

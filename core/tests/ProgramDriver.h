@@ -58,7 +58,7 @@ QImage cellPicture(platform::DataGrid* grid, int row, int column);
 bool cellItalic(platform::DataGrid* grid, int row, int column);
 // Lets the grids read and style the rows they show.
 void settle();
-// A PNG of a widget in /tmp, for looking at.
+// A PNG of a widget in the test's grabs folder, for looking at.
 QString screenshot(QWidget* widget, const QString& name);
 
 // The engine's reply, asked directly (through the tap when it is installed).

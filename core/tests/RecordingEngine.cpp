@@ -2,7 +2,8 @@
 // registered under the engine's identifier in a test's registry, it lets a test check the exact
 // command texts. Each command is appended as one line to the file named by
 // VANTOR_RECORDING_LOG. Replies come from the file named by VANTOR_RECORDING_SCRIPT: lines
-// "COMMAND<TAB>REPLY" ("\n" in REPLY stands for a line feed); a command without a line gets "Done\n".
+// "COMMAND<TAB>REPLY" ("\t" in COMMAND stands for a TAB, "\n" in REPLY for a line feed); a command
+// without a line gets "Done\n".
 // The command named by VANTOR_RECORDING_HOLD is held back (before it is recorded) until the file
 // named by VANTOR_RECORDING_UNTIL exists, or 30 s have passed: a test keeps a start-up at that
 // point while it looks on.
@@ -26,7 +27,7 @@ QString scriptedReply(const QString& command)
     if (script.open(QIODevice::ReadOnly)) {
         for (const QString& line : QString::fromUtf8(script.readAll()).split(u'\n')) {
             const qsizetype tab = line.indexOf(u'\t');
-            if (tab > 0 && line.left(tab) == command)
+            if (tab > 0 && line.left(tab).replace(QStringLiteral("\\t"), QStringLiteral("\t")) == command)
                 return line.mid(tab + 1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
         }
     }

@@ -1,5 +1,6 @@
 #include "WindowKit.h"
 
+#include "Grabs.h"
 #include "LayoutFixture.h"
 
 #include "core/forms/ConfigTree.h"
@@ -269,7 +270,7 @@ void settle()
 
 QString screenshot(QWidget* widget, const QString& name)
 {
-    const QString file = QStringLiteral("/tmp/") + name + QStringLiteral(".png");
+    const QString file = GrabPath(name);
     widget->grab().save(file);
     return file;
 }

@@ -62,7 +62,7 @@ public:
 
 // Lets timers and the grids' row reads run.
 void settle();
-// Saves a PNG of the widget under /tmp (for looking at), returns its path.
+// Saves a PNG of the widget in the test's grabs folder (for looking at), returns its path.
 QString screenshot(QWidget* widget, const QString& name);
 // What a grid cell shows.
 QImage cellPicture(platform::DataGrid* grid, int row, int column);

@@ -1,3 +1,4 @@
+#include "Grabs.h"
 #include "LayoutFixture.h"
 
 #include "core/forms/About.h"
@@ -246,7 +247,7 @@ void FrameTest::treeRootAndPanels()
     QVERIFY(frame->clientArea->backgroundShown());
 
     QCoreApplication::processEvents();
-    const QString shot = QStringLiteral("/tmp/vantor-frame-fixture.png");
+    const QString shot = GrabPath(QStringLiteral("vantor-frame-fixture"));
     QVERIFY(frame->grab().save(shot));
 }
 
@@ -428,7 +429,7 @@ void FrameTest::aboutBox()
     QVERIFY(!about->isModal());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Vantor"));
     QVERIFY(!(about->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(about->grab().save(QStringLiteral("/tmp/vantor-about.png")));
+    QVERIFY(about->grab().save(GrabPath(QStringLiteral("vantor-about"))));
     // Shown again, not a second one.
     frame->mAbout_Click();
     QCOMPARE(Forms::all().count(about), 1);

@@ -286,18 +286,18 @@ void ItemGridTest::eachPressOpensAWindow()
 {
     QVERIFY(start());
     QVERIFY(driver::showWindow(driver::windowIndex(Solutions)));
-    const qint16 before = session().ItemGridCount;
+    const qint16 before = formState().ItemGridCount;
     frmItemGrid* first = driver::pressDrop(QStringLiteral("Memory"));
     frmItemGrid* second = driver::pressDrop(QStringLiteral("Memory"));
     QVERIFY(first && second && first != second);
-    QCOMPARE(int(session().ItemGridCount), before + 2);
-    QCOMPARE(session().ItemGridForms.size(), size_t(session().ItemGridCount) + 1);
+    QCOMPARE(int(formState().ItemGridCount), before + 2);
+    QCOMPARE(formState().ItemGridForms.size(), size_t(formState().ItemGridCount) + 1);
     QCOMPARE(driver::openItemGrids().size(), 2);
     // Closing a window does not shrink the array.
     first->close();
     driver::settle();
     QCOMPARE(driver::openItemGrids().size(), 1);
-    QCOMPARE(session().ItemGridForms.size(), size_t(session().ItemGridCount) + 1);
+    QCOMPARE(formState().ItemGridForms.size(), size_t(formState().ItemGridCount) + 1);
 }
 
 void ItemGridTest::countCheckClosesTheWindow()

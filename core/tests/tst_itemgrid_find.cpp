@@ -8,12 +8,15 @@
 #include "core/forms/frmItemGrid.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/MessageBox.h"
+#include "platform/desktop/Pointer.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,6 +66,8 @@ private slots:
     void queryMatches_data();
     void queryMatches();
     void findGoesOnAfterTheHit();
+    void findWalksWithoutDrawingEachRow();
+    void windowGoesDuringFind();
     void hitOnTheLastRowRestarts();
     void twoColumnsWalkOn();
     void escapeStopsFind();
@@ -161,7 +166,9 @@ void ItemGridFindTest::findGoesOnAfterTheHit()
     QCOMPARE(grid->FoundItemNo, itemAt(grid, target));
     QCOMPARE(grid->FoundCol, description);
     QVERIFY(!grid->RestartFind);
-    QCOMPARE(grid->SSDBGrid1->row(), target + 1);
+    // The hit is the current and the selected row, the one the red mark is on.
+    QCOMPARE(grid->SSDBGrid1->row(), target);
+    QCOMPARE(grid->SSDBGrid1->selectedRows(), QList<int>{target});
     driver::settle();
     QVERIFY(cellBold(grid, target, description));
     QVERIFY(!cellBold(grid, target, description + 1));
@@ -180,6 +187,74 @@ void ItemGridFindTest::findGoesOnAfterTheHit()
     QCOMPARE(grid->FoundItemNo, itemAt(grid, target));
 }
 
+namespace {
+
+// Counts the paints of a widget while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+} // namespace
+
+// A Find that walks every row without a hit draws none of them on the way and leaves the grid's
+// current row alone until it ends on the first row.
+void ItemGridFindTest::findWalksWithoutDrawingEachRow()
+{
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(grid));
+    selectOnly(grid, {grid->DescriptionCol()});
+    grid->Text_Query->setText(QStringLiteral("no such product"));
+    grid->SSDBGrid1->setRow(0);
+    driver::settle();
+    QVERIFY(grid->SSDBGrid1->rows() > 3);
+
+    PaintCounter paints(driver::viewOf(grid->SSDBGrid1)->viewport());
+    int moves = 0;
+    connect(grid->SSDBGrid1, &platform::DataGrid::rowColChanged, grid, [&moves] { ++moves; });
+    grid->Command_Find->click();
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, EndOfColumn);
+    QCOMPARE(paints.paints, 0);
+    QCOMPARE(moves, 0);
+    QCOMPARE(grid->SSDBGrid1->row(), 0);
+    // Shown again once it has ended.
+    QTRY_VERIFY(paints.paints > 0);
+}
+
+// The window goes while Find yields (the program unloads its forms): Find stops and the pointer
+// is the normal one again.
+void ItemGridFindTest::windowGoesDuringFind()
+{
+    QPointer<frmItemGrid> grid = openSystems();
+    QVERIFY(grid);
+    selectOnly(grid, {grid->DescriptionCol()});
+    grid->Text_Query->setText(QStringLiteral("no such product"));
+    QTimer::singleShot(0, qApp, [grid] { delete grid.data(); });
+    grid->Command_Find->click();
+    QVERIFY(!grid);
+    QVERIFY(!platform::HourglassShown());
+    QCOMPARE(m_boxes->count(), 0);
+}
+
 void ItemGridFindTest::hitOnTheLastRowRestarts()
 {
     frmItemGrid* grid = openSystems();
@@ -189,12 +264,17 @@ void ItemGridFindTest::hitOnTheLastRowRestarts()
     grid->Text_Query->setText(QString());
     grid->Command_Find->click();
     QCOMPARE(grid->FoundItemNo, itemAt(grid, 0));
+    QCOMPARE(grid->SSDBGrid1->row(), 0);
+    // The next Find goes on after the hit: the empty query matches the row below it.
+    grid->Command_Find->click();
+    QCOMPARE(grid->FoundItemNo, itemAt(grid, 1));
     QCOMPARE(grid->SSDBGrid1->row(), 1);
 
     const int last = grid->SSDBGrid1->rows() - 1;
     grid->SSDBGrid1->setRow(last);
     grid->Command_Find->click();
     QCOMPARE(grid->FoundItemNo, itemAt(grid, last));
+    QCOMPARE(grid->SSDBGrid1->row(), last);
     QVERIFY(grid->RestartFind);
     grid->Command_Find->click();
     QCOMPARE(grid->FoundItemNo, itemAt(grid, 0));

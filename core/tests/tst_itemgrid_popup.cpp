@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -79,6 +80,7 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void specificationsCopyAndPrint();
+    void specificationsPrintedWithoutPrinter();
     void buttonColumnOpensNoPopup();
 
 private:
@@ -254,6 +256,44 @@ void ItemGridPopupTest::specificationsCopyAndPrint()
                                 QStringLiteral("Options Included"), QStringLiteral("Keyboard"), QStringLiteral("Monitor")})
         QVERIFY2(printed.contains(line), qPrintable(printed));
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void ItemGridPopupTest::specificationsPrintedWithoutPrinter()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("This system has a printer.");
+    // A configuration saved in a folder of its own: the specifications print there, each print
+    // to a file of its own, and the user is told once which file it is.
+    QTemporaryDir out;
+    const QString configuration = out.filePath(QStringLiteral("Office.qfg"));
+    platform::CommonDialog::Handler handler;
+    handler.file = [&](const platform::CommonDialog::FileRequest&) { return configuration; };
+    handler.print = [](const platform::CommonDialog::PrintRequest&) { return true; };
+    const platform::CommonDialog::Handler previous = platform::CommonDialog::setHandler(handler);
+    frmItemGrid* grid = openSystems();
+    QVERIFY(grid);
+    HBEFront1::instance()->mSaveAs->trigger();
+    QVERIFY(QFile::exists(configuration));
+    settings().ShowOptionInclMessages = true;
+    clickCell(grid, rowOfPart(grid, QStringLiteral("500010")), grid->DescriptionCol());
+    auto* form = qobject_cast<frmProductSpecifications*>(shownForm(QStringLiteral("frmProductSpecifications")));
+    QVERIFY(form);
+    m_boxes->clear();
+    form->mPrint->trigger();
+    form->mPrint->trigger();
+    platform::CommonDialog::setHandler(previous);
+    const QString first = out.filePath(QStringLiteral("Product Specifications.pdf"));
+    const QString second = out.filePath(QStringLiteral("Product Specifications 2.pdf"));
+    QCOMPARE(m_boxes->count(), 2);
+    QVERIFY2(m_boxes->requests()[0].text.contains(first), qPrintable(m_boxes->requests()[0].text));
+    QVERIFY2(m_boxes->requests()[1].text.contains(second), qPrintable(m_boxes->requests()[1].text));
+    for (const QString& pdf : {first, second}) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QLatin1String("HB DISCONTINUED")));
+    }
+    QCOMPARE(HBEFront1::instance()->PanelText(1), QStringLiteral(" "));
 }
 
 void ItemGridPopupTest::buttonColumnOpensNoPopup()

@@ -3,6 +3,7 @@
 #include "core/model/LayoutLoader.h"
 #include "core/model/ProgramState.h"
 #include "core/model/StartupError.h"
+#include "platform/desktop/MessageBox.h"
 
 #include <QTemporaryDir>
 #include <QTest>

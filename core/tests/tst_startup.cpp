@@ -1,6 +1,7 @@
 // Start-up of the main program on the demo installation, with the real engine in process.
 
 #include "DemoInstall.h"
+#include "Grabs.h"
 
 #include "core/model/EngineCommands.h"
 #include "core/forms/HBEFront1.h"
@@ -293,7 +294,7 @@ void StartupTest::screenshot()
     frame->showNormal();
     frame->resize(1280, 800);
     QCoreApplication::processEvents();
-    QVERIFY(frame->grab().save(QStringLiteral("/tmp/vantor-frame-demo.png")));
+    QVERIFY(frame->grab().save(GrabPath(QStringLiteral("vantor-frame-demo"))));
 }
 
 QTEST_MAIN(StartupTest)

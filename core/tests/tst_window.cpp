@@ -239,7 +239,6 @@ void WindowTest::pricedPopUpBox()
     QCOMPARE(TwipsGeometry(form->picDrop[1]), QRectF(4100, 1410, 4000 - 150, 550));
     QCOMPARE(TwipsGeometry(form->Label_Control[1]), QRectF(5, 260, 4000 - 350, 255));
     QCOMPARE(TwipsGeometry(form->Label_ControlName[1]).topLeft(), QPointF(5, 5));
-    QCOMPARE(TwipsGeometry(form->Label_ControlName[1]).width(), 4000.0 - 700);
     QCOMPARE(TwipsGeometry(form->Command_Drop[1]).topLeft(), QPointF(4000 - 430, 245));
     QCOMPARE(form->Label_ControlName[1]->text(), QStringLiteral("System solution"));
     QCOMPARE(form->Command_Drop[1]->property("Tag").toString(), QStringLiteral(" 1"));
@@ -249,7 +248,13 @@ void WindowTest::pricedPopUpBox()
     QVERIFY(count->isVisible());
     QCOMPARE(count->parentWidget(), form->picDrop[1]);
     QCOMPARE(count->property("Tag").toString(), QStringLiteral("Systems"));
-    QCOMPARE(TwipsGeometry(count).topLeft(), QPointF(4000 - 680, 5));
+    // The count box ends where it was designed to (its designed left 4000 - 680, 500 wide) and
+    // is wide enough for any count in its font; the caption ends 15 twips before it.
+    const QRectF countBox = TwipsGeometry(count);
+    QCOMPARE(countBox.top(), 5.0);
+    QCOMPARE(countBox.left() + countBox.width(), 4000.0 - 180);
+    QVERIFY(countBox.width() >= 500);
+    QCOMPARE(TwipsGeometry(form->Label_ControlName[1]).width(), countBox.left() - 15 - 5);
     QCOMPARE(TwipsGeometry(form->lnProd[0]).top(), 1260.0);
     QCOMPARE(TwipsGeometry(form->lnProd[1]).top(), 1290.0);
     QCOMPARE(TwipsGeometry(form->lnProd[2]).top(), 1300.0);

@@ -4,14 +4,31 @@
 #include "demo/LayoutDb.h"
 #include "importmdb/LayoutCheck.h"
 #include "platform/database/Database.h"
+#include "platform/profile/AtomicFile.h"
 #include "platform/profile/tests/SmallDisk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 using platform::Database;
 
@@ -25,12 +42,22 @@ struct Run {
     QString err;
 };
 
+QProcessEnvironment importEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOR_DB_PASSWORD"), Password);
+    return env;
+}
+
+QString importProgram()
+{
+    return qEnvironmentVariable("VANTOR_BIN_DIR") + QStringLiteral("/vantor-import-mdb");
+}
+
 Run runProgram(const QString& program, const QStringList& args)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VANTOR_DB_PASSWORD"), Password);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(importEnvironment());
     p.start(program, args);
     Run run;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
@@ -43,7 +70,7 @@ Run runProgram(const QString& program, const QStringList& args)
 
 Run runImport(const QStringList& args)
 {
-    return runProgram(qEnvironmentVariable("VANTOR_BIN_DIR") + QStringLiteral("/vantor-import-mdb"), args);
+    return runProgram(importProgram(), args);
 }
 
 // One CSV field of mdb-export: its text and whether it was quoted (an unquoted empty field is
@@ -109,6 +136,239 @@ QStringList strayFiles(const QString& folder, const QStringList& expected)
     return stray;
 }
 
+// Damaged copies of the real files. Every file here is Jet 4: pages of 4096 bytes, a data page
+// starting with type 1 and the page of its table's definition at offset 4, its row count at
+// 0x0c and the rows' offsets from 0x0e.
+constexpr qsizetype PageSize = 4096;
+// The catalogue's own table, MSysObjects, is defined on page 2 of every file.
+constexpr int CatalogueDefinition = 2;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeCopy(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!platform::writeFileAtomically(path, bytes, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+quint32 le(const QByteArray& bytes, qsizetype at, int width)
+{
+    quint32 v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+void putLe(QByteArray& bytes, qsizetype at, int width, quint32 v)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+void zeroPage(QByteArray& bytes, int page)
+{
+    bytes.replace(page * PageSize, PageSize, QByteArray(PageSize, '\0'));
+}
+
+// Where row `row` of a data page starts in the file.
+qsizetype rowStart(const QByteArray& bytes, int page, int row)
+{
+    return page * PageSize + (le(bytes, page * PageSize + 0x0e + 2 * row, 2) & 0x1fff);
+}
+
+// The data pages that belong to the table defined on page `definition`.
+QList<int> dataPagesOf(const QByteArray& bytes, int definition)
+{
+    QList<int> pages;
+    for (int page = 1; page < bytes.size() / PageSize; ++page) {
+        if (bytes.at(page * PageSize) == 1 && le(bytes, page * PageSize + 4, 4) == quint32(definition))
+            pages << page;
+    }
+    return pages;
+}
+
+// The page holding the usage map of the table defined on page `definition` (its row and page
+// at offset 55 of the definition).
+int usageMapPage(const QByteArray& bytes, int definition)
+{
+    return int(le(bytes, definition * PageSize + 56, 3));
+}
+
+// Where fruit.mdb (of the mdb 0.1.0 package) keeps some of its long values, as libmdb reads them:
+// the longer texts of its saved queries in rows of page 78; a form's 11,689-byte definition
+// (MSysObjects' Lv value, row 31) in a chain of rows on pages 77, 80 and 83; and the properties
+// of the table Fruit (its LvProp value, 2,622 bytes) in row 0 of page 51.
+constexpr int QueryTextsPage = 78;
+constexpr int FormChain[] = {77, 80, 83};
+constexpr int FruitPropertiesPage = 51;
+constexpr quint32 FruitPropertiesLength = 2622;
+
+// The properties of the table Fruit: "MR2", then blocks of a 4-byte length and a 2-byte type,
+// the first a list of names, the next the table's own values, each value a record of a 2-byte
+// length, a byte, a 1-byte type, the name's number and the value's size.
+qsizetype fruitProperties(const QByteArray& bytes)
+{
+    const qsizetype at = rowStart(bytes, FruitPropertiesPage, 0);
+    return bytes.mid(at, 4) == QByteArray("MR2\0", 4) ? at : -1;
+}
+
+qsizetype firstPropertyRecord(const QByteArray& bytes, qsizetype blob)
+{
+    const qsizetype values = blob + 4 + le(bytes, blob + 4, 4);
+    const qsizetype inside = values + 6;
+    return inside + 6 + le(bytes, inside + 4, 2);
+}
+
+// The 12-byte header in the catalogue's row that points to the properties of Fruit.
+qsizetype fruitPropertiesHeader(const QByteArray& bytes)
+{
+    QByteArray header(8, '\0');
+    putLe(header, 0, 4, FruitPropertiesLength | 0x40000000u);  // in one row of another page
+    putLe(header, 4, 4, quint32(FruitPropertiesPage) << 8);
+    const qsizetype at = bytes.indexOf(header);
+    return at >= 0 && bytes.indexOf(header, at + 1) < 0 ? at : -1;
+}
+
+// A run of the program that ends whatever it does: killed after `seconds` or once it has printed
+// `outputLimit` bytes, and held to an address space of its own so that a run away import
+// cannot take the machine's memory.
+struct BoundedRun : Run {
+    bool killed = false;
+    qint64 milliseconds = 0;
+};
+
+BoundedRun runImportBounded(const QStringList& args, int seconds = 90, qint64 outputLimit = 8 * 1024 * 1024)
+{
+    QProcess p;
+    p.setProcessEnvironment(importEnvironment());
+#ifndef UNDER_ADDRESS_SANITIZER
+    p.setChildProcessModifier([] {
+        rlimit space{rlim_t(8) << 30, rlim_t(8) << 30};
+        ::setrlimit(RLIMIT_AS, &space);
+    });
+#endif
+    QElapsedTimer clock;
+    clock.start();
+    p.start(importProgram(), args);
+    BoundedRun run;
+    QByteArray out, err;
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
+        if (p.state() == QProcess::NotRunning)
+            break;
+        if (clock.elapsed() > qint64(seconds) * 1000 || out.size() + err.size() > outputLimit) {
+            run.killed = true;
+            p.kill();
+            p.waitForFinished(10000);
+            break;
+        }
+    }
+    p.waitForFinished(10000);
+    out += p.readAllStandardOutput();
+    err += p.readAllStandardError();
+    run.milliseconds = clock.elapsed();
+    if (!run.killed && p.exitStatus() == QProcess::NormalExit)
+        run.status = p.exitCode();
+    run.out = QString::fromUtf8(out.left(64 * 1024));
+    run.err = QString::fromUtf8(err.left(64 * 1024));
+    return run;
+}
+
+// The last line of what the program printed on standard error.
+QString lastLine(const QString& text)
+{
+    const QStringList all = lines(text);
+    return all.isEmpty() ? QString() : all.last();
+}
+
+// A refused import of a damaged copy: a plain message naming the file as the program's last
+// line, nothing on standard output, and no file written.
+void checkRefused(const BoundedRun& run, const QString& source, const QString& folder, const QStringList& mentions)
+{
+    QVERIFY2(!run.killed, qPrintable(QStringLiteral("still running after %1 ms; printed %2")
+                                         .arg(run.milliseconds)
+                                         .arg(run.err.left(400))));
+    QVERIFY2(run.status == 1, qPrintable(QStringLiteral("exit %1: %2 %3").arg(run.status).arg(run.out.left(2000), run.err.left(2000))));
+    QCOMPARE(run.out, QString());
+    const QString message = lastLine(run.err);
+    QVERIFY2(message.startsWith(QStringLiteral("vantor-import-mdb: ")), qPrintable(run.err.left(4000)));
+    QVERIFY2(message.contains(source), qPrintable(message));
+    for (const QString& word : mentions)
+        QVERIFY2(message.contains(word), qPrintable(message));
+    QVERIFY2(run.err.size() < 16 * 1024, qPrintable(run.err.left(2000)));
+    QCOMPARE(strayFiles(folder, {QFileInfo(source).fileName()}), QStringList());
+}
+
+// Every table of the Access file, as mdb-export prints it, against the imported database:
+// the same tables, columns, rows and values, and the program's report line for each.
+void compareWithMdbExport(const QString& source, const QString& imported, const QString& report)
+{
+    QString error;
+    auto db = Database::open(imported, platform::OpenMode::ReadOnly, Password, &error);
+    QVERIFY2(db, qPrintable(error));
+    QVERIFY(db->isEncrypted());
+
+    const Run tables = runProgram(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), source});
+    QCOMPARE(tables.status, 0);
+    const QStringList names = lines(tables.out);
+    QVERIFY(!names.isEmpty());
+    QStringList importedTables = db->tables();
+    importedTables.removeAll(QString::fromLatin1(Database::QueryDefsTable));
+    QCOMPARE(importedTables, names);
+
+    const QString iso = QStringLiteral("%Y-%m-%dT%H:%M:%S");
+    for (const QString& table : names) {
+        const Run exported =
+            runProgram(QStringLiteral("mdb-export"), {QStringLiteral("-D"), iso, QStringLiteral("-T"), iso, source, table});
+        QCOMPARE(exported.status, 0);
+        const QVector<QVector<CsvField>> csv = parseCsv(exported.out);
+        QVERIFY(!csv.isEmpty());
+        const platform::Recordset rows = db->openTable(table);
+        QVERIFY2(rows.isValid(), qPrintable(rows.error()));
+
+        QStringList header;
+        for (const CsvField& f : csv.first())
+            header << f.text;
+        QCOMPARE(rows.fieldNames(), header);
+        QCOMPARE(rows.recordCount(), int(csv.size() - 1));
+        QVERIFY2(report.contains(QStringLiteral("\"%1\": %2 %3, %4 %5")
+                                     .arg(table)
+                                     .arg(header.size())
+                                     .arg(header.size() == 1 ? "column" : "columns")
+                                     .arg(csv.size() - 1)
+                                     .arg(csv.size() == 2 ? "row" : "rows")),
+                 qPrintable(report));
+        for (int r = 1; r < csv.size(); ++r) {
+            QCOMPARE(csv.at(r).size(), header.size());
+            for (int c = 0; c < header.size(); ++c) {
+                const CsvField& expected = csv.at(r).at(c);
+                const QVariant actual = rows.valueAt(r - 1, c);
+                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(header.at(c));
+                if (!expected.quoted && expected.text.isEmpty()) {
+                    QVERIFY2(!actual.isValid() || actual.toString().isEmpty(), qPrintable(where));
+                } else if (rows.fieldType(c) == platform::FieldType::Double) {
+                    QVERIFY2(qFuzzyCompare(actual.toDouble(), expected.text.toDouble()), qPrintable(where));
+                } else if (rows.fieldType(c) == platform::FieldType::DateTime) {
+                    QCOMPARE(actual.toDateTime(), QDateTime::fromString(expected.text, Qt::ISODate));
+                } else {
+                    QVERIFY2(actual.isValid(), qPrintable(where));
+                    QCOMPARE(actual.toString(), expected.text);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 class ImportMdbTest : public QObject {
@@ -124,6 +384,18 @@ private slots:
     void fullDisk();
     void replaceOnlyWhenAsked();
     void startupNamesTheImport();
+    void otherRealFiles_data();
+    void otherRealFiles();
+    void damagedCatalogue_data();
+    void damagedCatalogue();
+    void damagedLongValue_data();
+    void damagedLongValue();
+    void libmdbThatNeverEnds_data();
+    void libmdbThatNeverEnds();
+    void interruptedWhileCopying_data();
+    void interruptedWhileCopying();
+    void targetThatIsTheSource_data();
+    void targetThatIsTheSource();
 
 private:
     QString fruit() const { return QStringLiteral(FRUIT_MDB); }
@@ -144,53 +416,10 @@ void ImportMdbTest::initTestCase()
 
 void ImportMdbTest::everyTableAsMdbExportPrintsIt()
 {
-    QString error;
-    auto db = Database::open(m_imported, platform::OpenMode::ReadOnly, Password, &error);
-    QVERIFY2(db, qPrintable(error));
-    QVERIFY(db->isEncrypted());
-
-    const Run tables = runProgram(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), fruit()});
-    QCOMPARE(tables.status, 0);
-    const QStringList names = lines(tables.out);
-    QVERIFY(names.contains(QStringLiteral("Muffin/Bread")));
-    QStringList imported = db->tables();
-    imported.removeAll(QString::fromLatin1(Database::QueryDefsTable));
-    QCOMPARE(imported, names);
-
-    for (const QString& table : names) {
-        const Run exported = runProgram(QStringLiteral("mdb-export"), {fruit(), table});
-        QCOMPARE(exported.status, 0);
-        const QVector<QVector<CsvField>> csv = parseCsv(exported.out);
-        QVERIFY(!csv.isEmpty());
-        const platform::Recordset rows = db->openTable(table);
-        QVERIFY2(rows.isValid(), qPrintable(rows.error()));
-
-        QStringList header;
-        for (const CsvField& f : csv.first())
-            header << f.text;
-        QCOMPARE(rows.fieldNames(), header);
-        QCOMPARE(rows.recordCount(), int(csv.size() - 1));
-        QVERIFY2(m_run.out.contains(QStringLiteral("\"%1\": %2 columns, %3 rows")
-                                        .arg(table).arg(header.size()).arg(csv.size() - 1))
-                     || header.size() == 1,
-                 qPrintable(m_run.out));
-        for (int r = 1; r < csv.size(); ++r) {
-            QCOMPARE(csv.at(r).size(), header.size());
-            for (int c = 0; c < header.size(); ++c) {
-                const CsvField& expected = csv.at(r).at(c);
-                const QVariant actual = rows.valueAt(r - 1, c);
-                const QString where = QStringLiteral("%1 row %2 column %3").arg(table).arg(r).arg(header.at(c));
-                if (!expected.quoted && expected.text.isEmpty()) {
-                    QVERIFY2(!actual.isValid() || actual.toString().isEmpty(), qPrintable(where));
-                } else if (rows.fieldType(c) == platform::FieldType::Double) {
-                    QVERIFY2(qFuzzyCompare(actual.toDouble(), expected.text.toDouble()), qPrintable(where));
-                } else {
-                    QVERIFY2(actual.isValid(), qPrintable(where));
-                    QCOMPARE(actual.toString(), expected.text);
-                }
-            }
-        }
-    }
+    compareWithMdbExport(fruit(), m_imported, m_run.out);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_run.out.contains(QStringLiteral("\"Muffin/Bread\": 1 column, 13 rows")));
     QVERIFY(m_run.out.contains(QStringLiteral("\"MSysObjects\": a system table of Access")));
     QCOMPARE(strayFiles(m_dir.path(), {QStringLiteral("fruit.db")}), QStringList());
 }
@@ -280,7 +509,7 @@ void ImportMdbTest::badInput_data()
     QTest::newRow("a folder") << "folder" << "is not a file";
     QTest::newRow("Jet version libmdb cannot read") << "version" << "format version this import cannot read";
     QTest::newRow("cut short in its catalogue") << "truncated" << "is damaged";
-    QTest::newRow("cut short in a table's rows") << "rows lost" << "of which only 0 can be read";
+    QTest::newRow("a table's rows lost") << "rows lost" << "of which only 0 can be read";
     QTest::newRow("target exists, no --replace") << "exists" << "exists already";
 }
 
@@ -319,7 +548,11 @@ void ImportMdbTest::badInput()
     } else if (kind == QLatin1String("truncated")) {
         QVERIFY(write(fruitBytes.left(4096)));
     } else if (kind == QLatin1String("rows lost")) {
-        QVERIFY(write(fruitBytes.left(128 * 1024)));
+        // The data page of the table Fruit Salad, defined on page 31.
+        const QList<int> pages = dataPagesOf(fruitBytes, 31);
+        QCOMPARE(pages.size(), 1);
+        zeroPage(fruitBytes, pages.first());
+        QVERIFY(write(fruitBytes));
     } else if (kind == QLatin1String("exists")) {
         QVERIFY(QFile::copy(fruit(), source));
         QFile f(target);
@@ -333,7 +566,10 @@ void ImportMdbTest::badInput()
     QVERIFY2(run.status != 0 && run.status != -1, qPrintable(run.err));
     QVERIFY2(run.err.contains(named), qPrintable(run.err));
     QVERIFY2(run.err.contains(mentions), qPrintable(run.err));
-    QVERIFY(run.out.trimmed().isEmpty());  // libmdb may print blanks of its own on a damaged page
+    // libmdb's own lines, blank ones too, never reach standard output; the program's message
+    // is the last line.
+    QCOMPARE(run.out, QString());
+    QVERIFY2(lastLine(run.err).startsWith(QStringLiteral("vantor-import-mdb: ")), qPrintable(run.err));
     if (kind == QLatin1String("exists")) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -388,6 +624,280 @@ void ImportMdbTest::startupNamesTheImport()
     QVERIFY(message.contains(QStringLiteral("vantor-import-mdb")));
     QVERIFY(message.contains(copy));
     QVERIFY(!message.contains(QStringLiteral("password")));
+}
+
+void ImportMdbTest::otherRealFiles_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("renamedFrom");  // a table renamed in place in a copy
+    QTest::addColumn<QString>("renamedTo");
+    QTest::newRow("users, with dates, yes/no values and Chinese text") << QStringLiteral(USERS_MDB) << QString() << QString();
+    QTest::newRow("states") << QStringLiteral(STATES_MDB) << QString() << QString();
+    // The catalogue lists its folder "Tables", an object of another type, before the table.
+    QTest::newRow("a table named like an object of another type") << QStringLiteral(STATES_MDB) << QStringLiteral("states")
+                                                                   << QStringLiteral("Tables");
+}
+
+void ImportMdbTest::otherRealFiles()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, renamedFrom);
+    QFETCH(QString, renamedTo);
+    QVERIFY2(QFile::exists(source), qPrintable(source));
+    QTemporaryDir dir;
+    if (!renamedFrom.isEmpty()) {
+        QByteArray bytes = fileBytes(source);
+        QStringEncoder encode(QStringConverter::Utf16LE);
+        const QByteArray from = encode(renamedFrom);
+        const QByteArray to = encode(renamedTo);
+        QVERIFY(bytes.contains(from));
+        bytes.replace(from, to);
+        source = dir.filePath(QStringLiteral("renamed.mdb"));
+        QVERIFY(writeCopy(source, bytes));
+        const Run listed = runProgram(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), source});
+        QCOMPARE(lines(listed.out), QStringList{renamedTo});
+    }
+    const QString target = dir.filePath(QStringLiteral("imported.db"));
+    const Run run = runImport({source, target});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
+    compareWithMdbExport(source, target, run.out);
+}
+
+void ImportMdbTest::damagedCatalogue_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("catalogue's usage map zeroed") << "map zeroed";
+    QTest::newRow("last catalogue page zeroed") << "page zeroed";
+    QTest::newRow("cut short after the catalogue's first pages") << "cut";
+    // libmdb prints what it cannot read of them, a page of hexadecimal, on standard output.
+    QTest::newRow("a table's properties zeroed") << "properties zeroed";
+    QTest::newRow("a catalogue value cut in the middle of its chain") << "chain cut";
+    QTest::newRow("a catalogue value whose chain runs in a circle") << "chain circle";
+}
+
+void ImportMdbTest::damagedCatalogue()
+{
+    QFETCH(QString, kind);
+    QByteArray bytes = fileBytes(fruit());
+    QVERIFY(!bytes.isEmpty());
+    const QList<int> cataloguePages = dataPagesOf(bytes, CatalogueDefinition);
+    QCOMPARE(cataloguePages.size(), 2);
+    const int mapPage = usageMapPage(bytes, CatalogueDefinition);
+    QVERIFY(mapPage > CatalogueDefinition && mapPage < cataloguePages.first());
+    QStringList mentions{QStringLiteral("is damaged"), QStringLiteral("catalogue")};
+    if (kind == QLatin1String("map zeroed")) {
+        zeroPage(bytes, mapPage);
+    } else if (kind == QLatin1String("page zeroed")) {
+        zeroPage(bytes, cataloguePages.last());
+    } else if (kind == QLatin1String("cut")) {
+        bytes.truncate((mapPage + 1) * PageSize);
+    } else if (kind == QLatin1String("properties zeroed")) {
+        QVERIFY(fruitProperties(bytes) > 0);
+        zeroPage(bytes, FruitPropertiesPage);
+        mentions << QStringLiteral("row 18, column LvProp");
+    } else if (kind == QLatin1String("chain cut")) {
+        zeroPage(bytes, FormChain[1]);
+        mentions << QStringLiteral("row 31, column Lv");
+    } else {
+        // The chain's last row points back to its first.
+        const qsizetype last = rowStart(bytes, FormChain[2], 0);
+        QCOMPARE(le(bytes, last, 4), 0u);
+        putLe(bytes, last, 4, quint32(FormChain[0]) << 8);
+        mentions << QStringLiteral("row 31, column Lv") << QStringLiteral("runs in a circle");
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("damaged.mdb"));
+    QVERIFY(writeCopy(source, bytes));
+    const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
+    checkRefused(run, source, dir.path(), mentions);
+}
+
+void ImportMdbTest::damagedLongValue_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("saved queries' long texts zeroed") << "zeroed";
+    QTest::newRow("a saved query's text longer than its row says") << "length";
+}
+
+void ImportMdbTest::damagedLongValue()
+{
+    QFETCH(QString, kind);
+    QByteArray bytes = fileBytes(fruit());
+    QVERIFY(!bytes.isEmpty());
+    QStringList mentions{QStringLiteral("The table MSysQueries"), QStringLiteral("column Expression"),
+                         QStringLiteral("its long value")};
+    if (kind == QLatin1String("zeroed")) {
+        QCOMPARE(bytes.at(QueryTextsPage * PageSize), char(1));
+        zeroPage(bytes, QueryTextsPage);
+        mentions << QStringLiteral("row 6,");
+    } else {
+        // The header of the 98-byte text of row 6, one byte longer.
+        QByteArray header(8, '\0');
+        putLe(header, 0, 4, 98u | 0x40000000u);
+        putLe(header, 4, 4, (quint32(QueryTextsPage) << 8) | 4u);
+        const qsizetype at = bytes.indexOf(header);
+        QVERIFY(at >= 0);
+        putLe(bytes, at, 1, 99);
+        mentions << QStringLiteral("row 6,") << QStringLiteral("99 bytes stored, 98 found");
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("damaged.mdb"));
+    QVERIFY(writeCopy(source, bytes));
+    const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
+    checkRefused(run, source, dir.path(), mentions);
+}
+
+void ImportMdbTest::libmdbThatNeverEnds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("mentions");
+    // libmdb reads one property record of length 0 for ever, printing a warning each time.
+    QTest::newRow("a property record of length 0") << "record" << "printed more than";
+    // libmdb reads a block of properties of length 0 for ever, printing nothing.
+    QTest::newRow("a block of properties of length 0") << "block" << "processor time";
+    // libmdb follows a long value's chain back to itself, growing until memory runs out.
+    QTest::newRow("properties whose chain points to itself") << "circle" << "";
+}
+
+void ImportMdbTest::libmdbThatNeverEnds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, mentions);
+    QByteArray bytes = fileBytes(fruit());
+    const qsizetype blob = fruitProperties(bytes);
+    QVERIFY(blob > 0);
+    if (kind == QLatin1String("record")) {
+        const qsizetype record = firstPropertyRecord(bytes, blob);
+        putLe(bytes, record, 2, 0);
+        bytes[record + 3] = 0;
+    } else if (kind == QLatin1String("block")) {
+        putLe(bytes, blob + 4, 4, 0);
+    } else {
+        const qsizetype header = fruitPropertiesHeader(bytes);
+        QVERIFY(header > 0);
+        bytes[header + 3] = 0;  // a chain of rows, each starting with the next one's place
+        putLe(bytes, blob, 4, quint32(FruitPropertiesPage) << 8);
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("damaged.mdb"));
+    QVERIFY(writeCopy(source, bytes));
+    const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
+    checkRefused(run, source, dir.path(), mentions.isEmpty() ? QStringList() : QStringList{mentions});
+    QVERIFY2(run.milliseconds < 60000, qPrintable(QString::number(run.milliseconds)));
+    // libmdb's lines, marked, come first and are few.
+    const QStringList said = lines(run.err);
+    for (qsizetype i = 0; i + 1 < said.size(); ++i)
+        QVERIFY2(said.at(i).startsWith(QStringLiteral("libmdb: ")), qPrintable(said.at(i)));
+    QVERIFY(said.size() <= 30);
+}
+
+void ImportMdbTest::interruptedWhileCopying_data()
+{
+    QTest::addColumn<int>("sig");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void ImportMdbTest::interruptedWhileCopying()
+{
+    QFETCH(int, sig);
+    // The import is stopped as soon as its work file appears, sent the signal and let go. Its
+    // copying takes milliseconds: try until one stop lands while the work file is there.
+    int interrupted = 0;
+    for (int attempt = 0; attempt < 40 && interrupted == 0; ++attempt) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("UI.db"));
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE) >= 0);
+        QProcess p;
+        p.setProcessEnvironment(importEnvironment());
+        p.start(importProgram(), {fruit(), target});
+        QVERIFY(p.waitForStarted());
+        const pid_t pid = pid_t(p.processId());
+        bool during = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!during && p.state() == QProcess::Running && clock.elapsed() < 30000) {
+            pollfd fd{watch, POLLIN, 0};
+            if (::poll(&fd, 1, 20) <= 0)
+                continue;
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len && QByteArray(event->name).startsWith(".UI.db.import-")) {
+                    ::kill(pid, SIGSTOP);
+                    during = true;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        if (during) {
+            // Stopped: the work file must still be there for this attempt to count.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 2000) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T "))
+                    break;
+            }
+            during = !strayFiles(dir.path(), {}).filter(QStringLiteral(".import-")).isEmpty();
+            ::kill(pid, sig);
+            ::kill(pid, SIGCONT);
+        }
+        QVERIFY(p.waitForFinished(60000));
+        const QStringList left = strayFiles(dir.path(), {});
+        // Whatever the moment, no work file is left behind.
+        QCOMPARE(left.filter(QStringLiteral(".import-")), QStringList());
+        if (during) {
+            ++interrupted;
+            QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(left, QStringList());
+        }
+    }
+    QVERIFY2(interrupted > 0, "no signal arrived while the tables were being copied");
+}
+
+void ImportMdbTest::targetThatIsTheSource_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the same path") << "same";
+    QTest::newRow("a symbolic link to it") << "symlink";
+    QTest::newRow("another path to it") << "path";
+    QTest::newRow("a hard link to it") << "hardlink";
+}
+
+void ImportMdbTest::targetThatIsTheSource()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("UI.mdb"));
+    const QByteArray original = fileBytes(fruit());
+    QVERIFY(writeCopy(source, original));
+    QStringList expected{QStringLiteral("UI.mdb")};
+    QString target = source;
+    if (kind == QLatin1String("symlink")) {
+        target = dir.filePath(QStringLiteral("UI.db"));
+        QVERIFY(QFile::link(source, target));
+        expected << QStringLiteral("UI.db");
+    } else if (kind == QLatin1String("path")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        target = dir.filePath(QStringLiteral("sub/../UI.mdb"));
+    } else if (kind == QLatin1String("hardlink")) {
+        target = dir.filePath(QStringLiteral("UI.db"));
+        QVERIFY(::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0);
+        expected << QStringLiteral("UI.db");
+    }
+    const Run run = runImport({QStringLiteral("--replace"), source, target});
+    QVERIFY2(run.status == 1, qPrintable(run.out + run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("is the same file as")), qPrintable(run.err));
+    QVERIFY(run.err.contains(target));
+    QCOMPARE(run.out, QString());
+    QVERIFY(fileBytes(source) == original);
+    QCOMPARE(strayFiles(dir.path(), expected), QStringList());
 }
 
 QTEST_GUILESS_MAIN(ImportMdbTest)

@@ -4,6 +4,7 @@
 #include "platform/datagrid/DataGridHeader.h"
 #include "platform/datagrid/DataGridModel.h"
 #include "platform/datagrid/DataGridView.h"
+#include "platform/datagrid/ScrollBarStyle.h"
 #include "platform/desktop/FormMetrics.h"
 
 #include <QGuiApplication>
@@ -102,6 +103,8 @@ DataGrid::DataGrid(DataMode mode, QWidget* parent)
     m_view->setWordWrap(false);
     m_view->setCornerButtonEnabled(false);
     m_view->setGridStyle(Qt::SolidLine);
+    ScrollBarStyle::apply(m_view->verticalScrollBar());
+    ScrollBarStyle::apply(m_view->horizontalScrollBar());
     m_header->setSectionResizeMode(QHeaderView::Interactive);
     m_header->setStretchLastSection(false);
     m_header->viewport()->installEventFilter(this);

@@ -142,6 +142,9 @@ bool CommonDialog::printToPdfWithoutPrinter(QPrinter& printer)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         return false;
+    // A file the caller chose already stays.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return true;
     QString name = printer.docName().trimmed();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     if (name.isEmpty())

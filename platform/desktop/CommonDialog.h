@@ -73,8 +73,8 @@ public:
     // offers a PDF file beside the printers (HidePrintToFile hid a printer's own file output,
     // which this platform does not have); without any printer the PDF file is chosen already.
     static bool showPrinter(QPrinter& printer, unsigned flags = 0, QWidget* parent = nullptr);
-    // Without a printer on the system, makes `printer` write a PDF file named after its
-    // document in the current folder. True when it did.
+    // Without a printer on the system, makes `printer` write a PDF file: the one it names
+    // already, else one named after its document in the current folder. True when it did.
     static bool printToPdfWithoutPrinter(QPrinter& printer);
     // Opens the help file in the desktop's viewer for its type or, where the desktop cannot, in
     // the program's own help window. False when there is no such file (the caller names it).

@@ -150,7 +150,7 @@ void Printer::print(const QString& text, int endColumn)
     if (!shown.isEmpty()) {
         m_painter->drawText(QPointF(m_x, m_y + metrics.ascent()), shown);
         if (PrintRecorder* record = recorder())
-            record->m_pieces.append({shown, m_font, m_page});
+            record->m_pieces.append({shown, m_font, m_page, m_x, m_y});
     }
     m_x += width;
     m_lineTallest = std::max(m_lineTallest, metrics.lineSpacing());
@@ -187,6 +187,69 @@ void Printer::printLine(const QString& text)
 {
     print(text);
     newLine();
+}
+
+QStringList Printer::wrapField(const QString& text, int width, double room) const
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    const QFontMetricsF metrics(m_font, &m_device);
+    const auto fits = [&](const QString& piece) {
+        return piece.size() <= width && (room <= 0 || metrics.horizontalAdvance(piece) <= room + Slack);
+    };
+    // Line breaks in the text are kept: each part is wrapped on its own.
+    for (const QString& part : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n')) {
+        QString rest = part;
+        do {
+            if (fits(rest)) {
+                lines << rest;
+                break;
+            }
+            // The longest beginning that fits, at least one character so the text moves on.
+            int length = 1;
+            while (length < rest.size() && fits(rest.left(length + 1)))
+                ++length;
+            // Broken after the last blank that fits, when the line has one before its end; the
+            // blanks at the break go.
+            const int blank = rest.left(length + 1).lastIndexOf(u' ');
+            if (blank > 0)
+                length = blank;
+            QString line = rest.left(length);
+            while (line.endsWith(u' ') && line.size() > 1)
+                line.chop(1);
+            lines << line;
+            rest = rest.mid(length);
+            while (rest.startsWith(u' '))
+                rest.remove(0, 1);
+        } while (!rest.isEmpty());
+    }
+    return lines;
+}
+
+void Printer::printRow(const QList<Field>& fields)
+{
+    // Each field's lines, cut to where the next field starts.
+    QList<QStringList> lines;
+    qsizetype tallest = 1;
+    for (qsizetype f = 0; f < fields.size(); ++f) {
+        const Field& field = fields[f];
+        const double room = f + 1 < fields.size() ? columnX(fields[f + 1].start) - columnX(field.start) : 0;
+        lines << wrapField(field.text, field.width, room);
+        tallest = std::max(tallest, lines.back().size());
+    }
+    for (qsizetype l = 0; l < tallest; ++l) {
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            // The first line prints every field, padded; the lines below only the fields that go on.
+            if (l > 0 && l >= lines[f].size())
+                continue;
+            const Field& field = fields[f];
+            tab(field.start);
+            print(Printer::field(lines[f].value(l), field.width, field.rightAligned),
+                  f + 1 < fields.size() ? fields[f + 1].start : 0);
+        }
+        newLine();
+    }
 }
 
 void Printer::newPage()

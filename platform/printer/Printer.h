@@ -54,6 +54,23 @@ public:
     void newLine();
     // A whole line: the text, then the end of the line.
     void printLine(const QString& text);
+
+    // One field of a row: `width` characters from column `start` (from 1), its text padded with
+    // blanks to the width (on the left when right-aligned).
+    struct Field {
+        int start = 1;
+        int width = 0;
+        bool rightAligned = false;
+        QString text;
+    };
+    // Prints a row of fields and ends it. A field ends at its width, or where the next field
+    // starts when that is sooner; a text that does not fit goes on within its field on the lines
+    // below (broken after a blank where it has one, and at its line breaks), so no character of
+    // it is lost and every field keeps its columns. The row is as many lines as its longest field.
+    void printRow(const QList<Field>& fields);
+    // The lines of a field's text as printRow prints them in the current font, `room` device
+    // units wide at most (no limit when 0).
+    QStringList wrapField(const QString& text, int width, double room) const;
     void newPage();
     // Ends the document. False when the printer failed at any point.
     bool endDoc();
@@ -95,6 +112,7 @@ public:
         QString text;
         QFont font;
         int page = 0;
+        double x = 0, y = 0; // its start on the page, in device units from the printable area's top left
     };
     PrintRecorder();
     ~PrintRecorder();

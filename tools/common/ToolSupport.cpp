@@ -1,11 +1,17 @@
 #include "tools/common/ToolSupport.h"
 
 #include "core/forms/Forms.h"
+#include "core/model/ConfigurationFiles.h"
+#include "core/model/ProgramState.h"
 #include "core/model/Text.h"
 #include "platform/datagrid/DataGrid.h"
+#include "platform/datagrid/DataGridModel.h"
 #include "platform/desktop/FormCaption.h"
 #include "platform/desktop/FormMetrics.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
@@ -158,6 +164,11 @@ QString FormatDigits(const QVariant& value, int digits)
     return number < 0 && hasNonZeroDigit(text) ? u'-' + text : text;
 }
 
+qint16 KeyOf(const QVariant& cell)
+{
+    return core::RoundToInt16(core::TextNum(cell.toString()));
+}
+
 QString JoinRow(const platform::DataGrid& grid, const QStringList& fields)
 {
     const QString separator = grid.fieldSeparator();
@@ -212,6 +223,49 @@ void GrowToGrid(QWidget* form, platform::DataGrid* grid, int rows)
         form->move(at);
     }
     form->resize(size);
+}
+
+void WidenColumnsToContent(platform::DataGrid* grid)
+{
+    if (!grid)
+        return;
+    // The fonts a cell may be drawn in: the grid's and its style sets'.
+    QList<QFont> drawn{grid->font()};
+    for (const QString& name : grid->styleSetNames()) {
+        const platform::StyleSet* set = grid->styleSet(name);
+        if (set && set->font && !drawn.contains(*set->font))
+            drawn << *set->font;
+    }
+    QList<QFontMetricsF> fonts;
+    for (const QFont& font : drawn)
+        fonts << QFontMetricsF(font, grid);
+    // A cell draws its text 2 pixels in from each side, left of a one-pixel grid line.
+    constexpr int CellMargins = 6;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        platform::DataGridColumn* column = grid->column(c);
+        if (!column->isVisible() || column->style() == platform::DataGridColumn::StyleButton)
+            continue;
+        double widest = 0;
+        for (int r = 0; r < grid->rows(); ++r) {
+            const QString text = platform::DataGridModel::formatValue(column->cellValue(r), column->numberFormat());
+            for (const QFontMetricsF& metrics : fonts)
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        const int pixels = int(std::ceil(widest)) + CellMargins;
+        int twips = platform::pixelsToTwips(pixels, grid);
+        while (platform::twipsToPixels(twips, grid) < pixels)
+            ++twips;
+        twips = std::max(twips, grid->headingWidth(c));
+        if (twips > column->width())
+            column->setWidth(twips);
+    }
+}
+
+QString ConfigurationFolder()
+{
+    if (core::session().CompanionPath.isEmpty() || core::ConfigurationFileName().isEmpty())
+        return QString();
+    return QFileInfo(QDir(core::settings().StartDir).absoluteFilePath(core::ConfigurationFileName())).absolutePath();
 }
 
 QFont FormFont(bool bold)

@@ -39,6 +39,9 @@ QString FormatDecimals(const QVariant& value, int decimals);
 // any other value as it stands.
 QString FormatDigits(const QVariant& value, int digits);
 
+// A key cell of a row (a number in NumText form) as the index it holds.
+qint16 KeyOf(const QVariant& cell);
+
 // The text of an add-item row: the fields joined by the grid's field separator. A field that
 // holds the separator is wrapped in the grid's field delimiter, so it stays one field.
 QString JoinRow(const platform::DataGrid& grid, const QStringList& fields);
@@ -63,10 +66,18 @@ QFont FormFont(bool bold = false);
 // height). The window's size counts its frame and title bar, which the allowances take in.
 void FitGrid(const QWidget* form, QWidget* grid, int heightAllowance);
 
-// Grows a tool window that has just opened until its grid shows every visible column and up to
-// `rows` rows (the grid's own rows when fewer, at least one) without scrolling, as far as the
-// screen allows. The stored sizes were drawn for a smaller font; a window that fits stays as it
-// is. The grid follows through the window's resize rule.
+// Grows a tool window until its grid shows every visible column and up to `rows` rows (the
+// grid's own rows when fewer, at least one) without scrolling, as far as the screen allows. The
+// stored sizes were drawn for a smaller font; a window that fits stays as it is. The grid follows
+// through the window's resize rule.
 void GrowToGrid(QWidget* form, platform::DataGrid* grid, int rows);
+
+// Widens every visible text column of the grid (not its button columns) until its heading and
+// each of its cells show whole, in the grid's font or a style set's; no column gets narrower.
+void WidenColumnsToContent(platform::DataGrid* grid);
+
+// The folder of the configuration's file while the configuration has one (it was saved or
+// opened); empty otherwise. Prints and exports go there first.
+QString ConfigurationFolder();
 
 } // namespace tools

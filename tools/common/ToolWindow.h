@@ -22,7 +22,7 @@ namespace tools {
 template <class Base>
 class ToolWindow : public Base {
 public:
-    ToolWindow(QWidget* parent, int heightAllowance) : Base(parent, Qt::Window), m_heightAllowance(heightAllowance) {}
+    ToolWindow(QWidget* parent, int heightAllowance) : Base(parent, Qt::Tool), m_heightAllowance(heightAllowance) {}
 
 protected:
     // The grid the window's size governs.

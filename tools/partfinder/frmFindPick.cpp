@@ -4,12 +4,12 @@
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/forms/LookByState.h"
-#include "core/model/EngineCommands.h"
 #include "core/model/EngineReplies.h"
 #include "core/model/LayoutLoader.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
+#include "core/model/ViewState.h"
 #include "platform/database/Database.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/desktop/FormCaption.h"
@@ -44,6 +44,8 @@ namespace {
 constexpr int DesignLeft = 2655, DesignTop = 1470, DesignWidth = 8325, DesignHeight = 2400;
 constexpr int ColWindowIx = 0, ColControlIx = 1, ColItemIx = 2, ColState = 3, ColPartNo = 5, ColPrice = 9;
 const QString Title = QStringLiteral("Find Part No");
+// The found rows the window grows to show after a search.
+constexpr int ShownRows = 15;
 
 // A searched class: a priced product class (its selection type does not sort above two blanks)
 // with a name.
@@ -69,11 +71,6 @@ QVariant searchNumber(const QString& text)
     if (number == std::trunc(number) && std::fabs(number) < 9.0e15)
         return QVariant(qlonglong(number));
     return QVariant(number);
-}
-
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
 }
 
 // The name of window control c on window w; empty when they name none.
@@ -346,14 +343,14 @@ void frmFindPick::RefreshPrices()
     // Moving through the rows asks the engine nothing; the repaint at the end does.
     m_buildingGrid = true;
     for (int r = 0; r < SSDBGrid1->rows(); ++r) {
-        const QString name = windowControlName(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(r)),
-                                               keyOf(SSDBGrid1->column(ColControlIx)->cellValue(r)));
+        const QString name = windowControlName(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(r)),
+                                               KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(r)));
         if (name.isEmpty() || !core::model().LayoutDb->checkTable(name))
             continue;
         const platform::Recordset price = core::model().LayoutDb->query(
             QStringLiteral("SELECT Your_Cost FROM ") + platform::Database::quoteIdentifier(name)
                 + QStringLiteral(" WHERE Item_index = ?"),
-            {qlonglong(keyOf(SSDBGrid1->column(ColItemIx)->cellValue(r)))});
+            {qlonglong(KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(r)))});
         if (!price.isValid() || price.recordCount() == 0)
             continue;
         SSDBGrid1->setRow(r);
@@ -370,6 +367,9 @@ void frmFindPick::endSearch(int found)
 {
     m_searching = false;
     m_runningTotal += found;
+    // Every column shows whole and up to about fifteen rows show, as far as the screen allows.
+    WidenColumnsToContent(SSDBGrid1);
+    GrowToGrid(this, SSDBGrid1, ShownRows);
     SSDBGrid1->setRedraw(true);
     platform::RestorePointer();
     SSFormFX1->setCaption(Title + QStringLiteral("   Found Items: ") + core::NumText(qint64(found))
@@ -384,12 +384,12 @@ void frmFindPick::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
     if (m_buildingGrid)
         return;
-    const QString name = windowControlName(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
-                                           keyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)));
+    const QString name = windowControlName(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
+                                           KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)));
     if (name.isEmpty())
         return;
-    const qint16 item = keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark));
-    const QString reply = core::CallEngine(core::ItemStateCommand(name, item));
+    const qint16 item = KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark));
+    const QString reply = core::ItemStateReply(name, item);
     qint16 state = 0;
     if (!core::ReadItemState(reply, &state)) {
         MessageBox::show(QStringLiteral("Unknown State : ") + core::TabField(2, reply), MessageBox::Critical,
@@ -418,9 +418,9 @@ void frmFindPick::SSDBGrid1_BtnClick()
 {
     if (m_searching || SSDBGrid1->row() < 0)
         return;
-    const qint16 w = keyOf(SSDBGrid1->column(ColWindowIx)->value());
-    const qint16 c = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const qint16 item = keyOf(SSDBGrid1->column(ColItemIx)->value());
+    const qint16 w = KeyOf(SSDBGrid1->column(ColWindowIx)->value());
+    const qint16 c = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const qint16 item = KeyOf(SSDBGrid1->column(ColItemIx)->value());
     const double number = core::TextNum(SSDBGrid1->column(ColPartNo)->value().toString());
     const qint64 partNo = std::clamp<qint64>(core::RoundHalfEven(number), std::numeric_limits<qint32>::min(),
                                              std::numeric_limits<qint32>::max());

@@ -1,11 +1,9 @@
 #include "tools/prequote/frmPreQuote.h"
 
-#include "core/model/ConfigurationFiles.h"
 #include "core/forms/Forms.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
 #include "core/model/LayoutLoader.h"
-#include "core/forms/LookByState.h"
 #include "core/model/ModelEvents.h"
 #include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
@@ -18,8 +16,10 @@
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/MessageLoop.h"
+#include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
 #include "platform/profile/AtomicFile.h"
+#include "tools/common/PickList.h"
 #include "tools/common/ToolSupport.h"
 
 #include <QAction>
@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 
 #include <cmath>
 #include <limits>
@@ -51,11 +50,6 @@ constexpr quint32 Silver = 0x00C0C0C0;
 bool isPriced(const core::ModelControl& control)
 {
     return control.SelectionType.compare(QLatin1String("  ")) <= 0;
-}
-
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
 }
 
 // The pick a row names through its two keys, or null when they no longer name one.
@@ -93,11 +87,9 @@ QString exportFolder()
 {
     if (!lastExportFolder().isEmpty() && QFileInfo(lastExportFolder()).isDir())
         return lastExportFolder();
-    if (!core::session().CompanionPath.isEmpty()) {
-        const QFileInfo configuration(QDir(core::settings().StartDir).absoluteFilePath(core::ConfigurationFileName()));
-        if (configuration.absoluteDir().exists())
-            return configuration.absolutePath();
-    }
+    const QString configuration = ConfigurationFolder();
+    if (!configuration.isEmpty() && QFileInfo(configuration).isDir())
+        return configuration;
     return core::settings().StartDir;
 }
 
@@ -130,8 +122,7 @@ frmPreQuote::~frmPreQuote() = default;
 
 void frmPreQuote::makeStyleSets()
 {
-    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
-    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    AddPickStyleSets(SSDBGrid1);
     platform::StyleSet& bottom = SSDBGrid1->addStyleSet(QStringLiteral("Bottom"));
     bottom.backColor = Silver;
     bottom.font = FormFont(true);
@@ -141,35 +132,19 @@ void frmPreQuote::makeStyleSets()
 
 void frmPreQuote::addColumns()
 {
-    const struct {
-        const char* name;
-        const char* caption;
-        int width;
-        bool visible;
-        int alignment;
-        const char* format;
-    } columns[] = {{"ControlIx", "ControlIx", 3200, false, DataGridColumn::AlignLeft, ""},
-                   {"ItemIx", "ItemIx", 3200, false, DataGridColumn::AlignLeft, ""},
-                   {"State", "", 635, true, DataGridColumn::AlignLeft, ""},
-                   {"Manufacturer ", "Manufacturer ", 2752, true, DataGridColumn::AlignLeft, ""},
-                   {"Manufacturer part no", "Manufacturer part no", 3545, true, DataGridColumn::AlignLeft, ""},
-                   {"HB part no", "HB part no", 2090, true, DataGridColumn::AlignLeft, ""},
-                   {"Description", "Description", 3200, true, DataGridColumn::AlignLeft, ""},
-                   // Shown as held, so that 2.5 reads 2.5 as the line total and the export use it.
-                   {"Quantity", "Qty", 873, true, DataGridColumn::AlignRight, ""},
-                   {"Price", "Price", 1984, true, DataGridColumn::AlignRight, "currency"},
-                   {"Total", "Total", 1799, true, DataGridColumn::AlignRight, "currency"}};
-    for (const auto& each : columns) {
-        DataGridColumn* column = SSDBGrid1->addColumn();
-        column->setName(QString::fromLatin1(each.name));
-        column->setCaption(QString::fromLatin1(each.caption));
-        column->setWidth(each.width);
-        column->setVisible(each.visible);
-        column->setAlignment(each.alignment);
-        column->setNumberFormat(QString::fromLatin1(each.format));
-        column->setLocked(true);
-    }
-    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+    AddPickListColumns(SSDBGrid1,
+                       {{"ControlIx", "ControlIx", 3200, false},
+                        {"ItemIx", "ItemIx", 3200, false},
+                        {"State", "", 635, true},
+                        {"Manufacturer ", "Manufacturer ", 2752, true},
+                        {"Manufacturer part no", "Manufacturer part no", 3545, true},
+                        {"HB part no", "HB part no", 2090, true},
+                        {"Description", "Description", 3200, true},
+                        // Shown as held, so that 2.5 reads 2.5 as the line total and the export use it.
+                        {"Quantity", "Qty", 873, true, DataGridColumn::AlignRight},
+                        {"Price", "Price", 1984, true, DataGridColumn::AlignRight, "currency"},
+                        {"Total", "Total", 1799, true, DataGridColumn::AlignRight, "currency"}},
+                       ColState);
     SSDBGrid1->column(ColQuantity)->setLocked(false);
 }
 
@@ -224,6 +199,8 @@ void frmPreQuote::AddRowsToGrid()
     QStringList bottom(8);
     bottom << QStringLiteral("Grand Total") << core::NumText(grandTotal);
     SSDBGrid1->addItem(JoinRow(*SSDBGrid1, bottom));
+    // A long description shows whole in its column.
+    WidenColumnsToContent(SSDBGrid1);
     SSFormFX1->setSetting(6, true);
 }
 
@@ -261,8 +238,8 @@ void frmPreQuote::SSDBGrid1_KeyPress(int keyAscii)
     const double value = NumberOf(active);
     SSDBGrid1->column(ColQuantity)->setValue(core::NumText(value));
 
-    core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColControlIx)->value()),
-                               keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    core::Pick* pick = rowPick(KeyOf(SSDBGrid1->column(ColControlIx)->value()),
+                               KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick) {
         MessageBox::show(QStringLiteral("The item of this row is no longer in the configuration."),
                          MessageBox::Critical, QString(), this);
@@ -292,11 +269,9 @@ void frmPreQuote::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
     const QVariant controlIx = SSDBGrid1->column(ColControlIx)->cellValue(bookmark);
     if (IsNumericValue(controlIx)) {
-        const core::Pick* pick = rowPick(keyOf(controlIx), keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
-        if (!pick)
-            return;
-        const bool conflict = pick->State >= 5 && pick->State <= 7;
-        SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+        const core::Pick* pick = rowPick(KeyOf(controlIx), KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+        if (pick)
+            ShowPickState(SSDBGrid1, ColState, *pick);
         return;
     }
     if (SSDBGrid1->rowOfBookmark(bookmark) != SSDBGrid1->rows() - 1)
@@ -311,13 +286,12 @@ void frmPreQuote::SSDBGrid1_BtnClick()
     const int row = SSDBGrid1->row();
     if (row < 0 || SSDBGrid1->rows() == row + 1)
         return;
-    const qint16 m = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const core::Pick* pick = rowPick(m, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    const qint16 m = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(m, KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick)
         return;
     const qint16 item = pick->ItemIx;
     const QString name = core::model().ModelControls[size_t(m)].Name;
-    QPointer<frmPreQuote> alive(this);
     // No second pick meanwhile.
     if (core::PickOrBuildRunning())
         return;
@@ -327,12 +301,7 @@ void frmPreQuote::SSDBGrid1_BtnClick()
         MessageBox::show(QStringLiteral("Error! Control name not found :") + name, MessageBox::OkOnly, QString(), this);
         return;
     }
-    // The engine gets the same pick again; the model cache withdraws the user's wish, and the
-    // refresh that follows refills this list.
-    if (!core::MakePick(w, c, item, QStringLiteral(" ")))
-        return;
-    if (alive)
-        SSFormFX1->setSetting(6, true);
+    PickAgain(w, c, item, SSFormFX1);
 }
 
 void frmPreQuote::Print_Click()
@@ -342,15 +311,14 @@ void frmPreQuote::Print_Click()
         return;
     }
     core::SetStatusText(QStringLiteral("Printing"));
-    QPrinter device(QPrinter::HighResolution);
-    device.setDocName(QStringLiteral("PreQuote"));
-    if (!CommonDialog::showPrinter(device, CommonDialog::HidePrintToFile, this)) {
+    platform::PrintJob job(QStringLiteral("PreQuote"), ConfigurationFolder());
+    if (!job.choose(CommonDialog::HidePrintToFile, this)) {
         core::SetStatusText(QStringLiteral(" "));
         return;
     }
 
     // A failing step does not stop the rest: the printer carries on with what it can.
-    Printer printer(device);
+    Printer printer(job.device());
     printer.setFontName(QStringLiteral("Arial"));
     printer.setFontSize(14);
     printer.setFontBold(true);
@@ -377,38 +345,29 @@ void frmPreQuote::Print_Click()
     const int last = SSDBGrid1->rows() - 1;
     for (int r = 0; r < last; ++r) {
         const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r); };
-        // Start column, width, alignment and text of each field; each ends where the next starts.
-        const struct {
-            int start;
-            int width;
-            bool right;
-            QString text;
-        } fields[] = {{1, 13, false, FieldText(cell(ColManufacturer))},
-                      {16, 15, false, FieldText(cell(ColManufacturerPartNo))},
-                      {33, 10, true, FormatDigits(cell(ColPartNo), 6)},
-                      {48, 40, false, FieldText(cell(ColDescription)).left(40)},
-                      {90, 7, true, FieldText(cell(ColQuantity))},
-                      {100, 11, true, FormatDecimals(cell(ColPrice), 2)},
-                      {116, 15, true, FormatDecimals(cell(ColTotal), 2)}};
-        const int count = int(std::size(fields));
-        for (int f = 0; f < count; ++f) {
-            printer.tab(fields[f].start);
-            printer.print(Printer::field(fields[f].text, fields[f].width, fields[f].right),
-                          f + 1 < count ? fields[f + 1].start : 0);
-        }
-        printer.newLine();
+        // Start column, width, alignment and text of each field. Nothing a quote prints is lost:
+        // a longer value goes on within its field on the lines below.
+        printer.printRow({{1, 13, false, FieldText(cell(ColManufacturer))},
+                          {16, 15, false, FieldText(cell(ColManufacturerPartNo))},
+                          {33, 10, true, FormatDigits(cell(ColPartNo), 6)},
+                          {48, 40, false, FieldText(cell(ColDescription))},
+                          {90, 7, true, FieldText(cell(ColQuantity))},
+                          {100, 11, true, FormatDecimals(cell(ColPrice), 2)},
+                          {116, 15, true, FormatDecimals(cell(ColTotal), 2)}});
     }
     printer.printLine(QStringLiteral(" "));
     const QString total = QStringLiteral("Grand Total  ") + FormatDecimals(SSDBGrid1->column(ColTotal)->cellValue(last), 2).trimmed();
     printer.tab(131 - int(total.size()));
     printer.print(total);
     printer.newLine();
-    const bool printed = printer.endDoc();
+    const bool printed = job.finish(printer);
     core::SetStatusText(QStringLiteral(" "));
     if (!printed) {
-        MessageBox::show(QStringLiteral("The pre-quote could not be printed.\n") + printer.errorText(),
+        MessageBox::show(QStringLiteral("The pre-quote could not be printed.\n") + job.errorText(),
                          MessageBox::Critical, QString(), this);
+        return;
     }
+    job.tellPrinted(this);
 }
 
 QString frmPreQuote::exportText() const

@@ -3,8 +3,6 @@
 #include "core/forms/Forms.h"
 #include "core/forms/FrameCommands.h"
 #include "core/forms/HBEFront1.h"
-#include "core/forms/LookByState.h"
-#include "core/model/PickProcessing.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
 #include "platform/datagrid/DataGrid.h"
@@ -13,19 +11,19 @@
 #include "platform/desktop/FormMetrics.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/MessageLoop.h"
+#include "platform/printer/PrintJob.h"
 #include "platform/printer/Printer.h"
+#include "tools/common/PickList.h"
 #include "tools/common/ToolSupport.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrinter>
 
 namespace tools {
 
 using platform::DataGrid;
-using platform::DataGridColumn;
 using platform::MessageBox;
 using platform::twipsToPixels;
 
@@ -52,11 +50,6 @@ const core::Pick* rowPick(qint16 w, qint16 c, qint16 position)
     return &control.Picks[size_t(position)];
 }
 
-qint16 keyOf(const QVariant& cell)
-{
-    return core::RoundToInt16(core::TextNum(cell.toString()));
-}
-
 // A criteria control: its selection type sorts above two blanks ("SS", "MO", "MA").
 bool isCriteria(const core::WindowControl& control)
 {
@@ -78,8 +71,7 @@ frmConstraints::frmConstraints(QWidget* parent) : ToolWindow(parent, 700)
     Print = addMenuCommand(QStringLiteral("Print"));
     connect(Print, &QAction::triggered, this, &frmConstraints::Print_Click);
 
-    SSDBGrid1->addStyleSet(QStringLiteral("Check")).picture = core::ImageIcon(core::IconCheckTicked);
-    SSDBGrid1->addStyleSet(QStringLiteral("Conflict")).picture = core::ImageIcon(core::IconWarning);
+    AddPickStyleSets(SSDBGrid1);
     addColumns();
     connect(SSDBGrid1, &DataGrid::rowLoaded, this, &frmConstraints::SSDBGrid1_RowLoaded);
     connect(SSDBGrid1, &DataGrid::buttonClicked, this, [this](int) { SSDBGrid1_BtnClick(); });
@@ -91,24 +83,15 @@ frmConstraints::~frmConstraints() = default;
 
 void frmConstraints::addColumns()
 {
-    const struct {
-        const char* name;
-        const char* caption;
-        int width;
-        bool visible;
-    } columns[] = {{"WindowIx", "WindowIx", 3200, false},         {"ControlIx", "ControlIx", 3200, false},
-                   {"ItemIx", "ItemIx", 3200, false},             {"State", "", 635, true},
-                   {"Attribute", "Attribute", 4101, true},        {"Selected Value", "Selected Value", 4524, true},
-                   {"Component", "Component", 3545, true}};
-    for (const auto& each : columns) {
-        DataGridColumn* column = SSDBGrid1->addColumn();
-        column->setName(QString::fromLatin1(each.name));
-        column->setCaption(QString::fromLatin1(each.caption));
-        column->setWidth(each.width);
-        column->setVisible(each.visible);
-        column->setLocked(true);
-    }
-    SSDBGrid1->column(ColState)->setStyle(DataGridColumn::StyleButton);
+    AddPickListColumns(SSDBGrid1,
+                       {{"WindowIx", "WindowIx", 3200, false},
+                        {"ControlIx", "ControlIx", 3200, false},
+                        {"ItemIx", "ItemIx", 3200, false},
+                        {"State", "", 635, true},
+                        {"Attribute", "Attribute", 4101, true},
+                        {"Selected Value", "Selected Value", 4524, true},
+                        {"Component", "Component", 3545, true}},
+                       ColState);
 }
 
 void frmConstraints::Form_Load()
@@ -158,32 +141,23 @@ void frmConstraints::AddRowsToGrid()
 
 void frmConstraints::SSDBGrid1_RowLoaded(const QVariant& bookmark)
 {
-    const core::Pick* pick = rowPick(keyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
-                                     keyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)),
-                                     keyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
-    if (!pick)
-        return;
-    const bool conflict = pick->State >= 5 && pick->State <= 7;
-    SSDBGrid1->column(ColState)->setCellStyleSet(conflict ? QStringLiteral("Conflict") : QStringLiteral("Check"));
+    const core::Pick* pick = rowPick(KeyOf(SSDBGrid1->column(ColWindowIx)->cellValue(bookmark)),
+                                     KeyOf(SSDBGrid1->column(ColControlIx)->cellValue(bookmark)),
+                                     KeyOf(SSDBGrid1->column(ColItemIx)->cellValue(bookmark)));
+    if (pick)
+        ShowPickState(SSDBGrid1, ColState, *pick);
 }
 
 void frmConstraints::SSDBGrid1_BtnClick()
 {
     if (SSDBGrid1->row() < 0)
         return;
-    const qint16 w = keyOf(SSDBGrid1->column(ColWindowIx)->value());
-    const qint16 c = keyOf(SSDBGrid1->column(ColControlIx)->value());
-    const core::Pick* pick = rowPick(w, c, keyOf(SSDBGrid1->column(ColItemIx)->value()));
+    const qint16 w = KeyOf(SSDBGrid1->column(ColWindowIx)->value());
+    const qint16 c = KeyOf(SSDBGrid1->column(ColControlIx)->value());
+    const core::Pick* pick = rowPick(w, c, KeyOf(SSDBGrid1->column(ColItemIx)->value()));
     if (!pick)
         return;
-    const qint16 item = pick->ItemIx;
-    QPointer<frmConstraints> alive(this);
-    // The engine gets the same pick again; the model cache withdraws the user's wish, and the
-    // refresh that follows refills this list.
-    if (!core::MakePick(w, c, item, QStringLiteral(" ")))
-        return;
-    if (alive)
-        SSFormFX1->setSetting(6, true);
+    PickAgain(w, c, pick->ItemIx, SSFormFX1);
 }
 
 void frmConstraints::Print_Click()
@@ -192,12 +166,11 @@ void frmConstraints::Print_Click()
         MessageBox::show(QStringLiteral("Nothing to print"), MessageBox::Exclamation, QString(), this);
         return;
     }
-    QPrinter device(QPrinter::HighResolution);
-    device.setDocName(QStringLiteral("Selection summary"));
-    if (!platform::CommonDialog::showPrinter(device, 0, this))
+    platform::PrintJob job(QStringLiteral("Selection summary"), ConfigurationFolder());
+    if (!job.choose(0, this))
         return;
 
-    platform::Printer printer(device);
+    platform::Printer printer(job.device());
     printer.setFontSize(14);
     printer.setFontBold(true);
     printer.setFontName(QStringLiteral("Arial"));
@@ -218,23 +191,20 @@ void frmConstraints::Print_Click()
     printer.setFontBold(false);
     printer.printLine(QStringLiteral(" "));
 
-    // Each field ends where the next one starts, so a wide value never pushes a row onto two lines.
+    // Each field ends where the next one starts; a longer value goes on within its field on the
+    // lines below, so nothing of it is lost.
     for (int r = 0; r < SSDBGrid1->rows(); ++r) {
         const auto cell = [&](int column) { return SSDBGrid1->column(column)->cellValue(r).toString().trimmed(); };
-        printer.tab(1);
-        printer.print(platform::Printer::field(cell(ColAttribute), 40), 40);
-        printer.tab(40);
-        printer.print(platform::Printer::field(cell(ColValue), 30), 84);
-        printer.tab(84);
-        printer.print(platform::Printer::field(cell(ColComponent), 30));
-        printer.newLine();
+        printer.printRow({{1, 40, false, cell(ColAttribute)},
+                          {40, 30, false, cell(ColValue)},
+                          {84, 30, false, cell(ColComponent)}});
     }
-    if (!printer.endDoc()) {
-        MessageBox::show(QStringLiteral("The selection summary could not be printed.\n") + printer.errorText(),
+    if (!job.finish(printer)) {
+        MessageBox::show(QStringLiteral("The selection summary could not be printed.\n") + job.errorText(),
                          MessageBox::Critical, QString(), this);
         return;
     }
-    MessageBox::show(QStringLiteral("SELECTION SUMMARY printed"), MessageBox::OkOnly, QString(), this);
+    job.tellPrinted(this, QStringLiteral("SELECTION SUMMARY printed"));
 }
 
 void ShowSelectionSummary()

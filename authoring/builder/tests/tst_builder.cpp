@@ -15,9 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -101,6 +105,50 @@ const QStringList FreshColumns = {
     "1|1|2|description|Description|1000", "1|1|3|Speed|Speed|1000",
 };
 const QString ColumnOrder = QStringLiteral("WINDOW_IX, CONTROL_IX, COLUMN_IX");
+
+// An engine over TCP that answers every command with an empty reply but drops the connection
+// in the middle of its window list. It serves on a thread of its own: the bridge blocks the
+// test's thread while it waits for a reply.
+class CuttingEngine : public QThread {
+public:
+    quint16 start()
+    {
+        QThread::start();
+        m_ready.acquire();
+        return m_port;
+    }
+    ~CuttingEngine() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+private:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        std::vector<std::unique_ptr<QTcpSocket>> open;
+        while (!isInterruptionRequested()) {
+            if (server.waitForNewConnection(20))
+                open.emplace_back(server.nextPendingConnection());
+            for (const std::unique_ptr<QTcpSocket>& socket : open) {
+                if (socket->state() != QAbstractSocket::ConnectedState || !socket->waitForReadyRead(5))
+                    continue;
+                const bool windows = socket->readAll().startsWith("BEwinGet");
+                socket->write(windows ? "Criteria\ty\tCriteria\nSolu" : "Done\n");
+                socket->waitForBytesWritten(1000);
+                if (windows)
+                    socket->disconnectFromHost();
+            }
+        }
+    }
+
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
 
 } // namespace
 
@@ -448,6 +496,78 @@ private slots:
         QVERIFY(core::model().LayoutDb);
         QCOMPARE(dumpDatabase(*core::model().LayoutDb), before);
         QVERIFY(!QFile::exists(path(QStringLiteral("UI.new"))));
+        QCOMPARE(m_frame->PanelText(1), QString());
+    }
+
+    // The bridge's window list is the layout's only source: a run that cannot trust it stops before
+    // it drops or deletes anything, in both modes.
+    void engineTroubleChangesNothing_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("productDataOnly");
+        QTest::addColumn<QString>("reason");
+        const QString down = QStringLiteral("the bridge control cannot connect to the engine: Error: Failed to connect");
+        const QString cut = QStringLiteral("the bridge control reported an error while reading the model from the engine: "
+                                           "Error: the engine closed the connection; Error: the engine's window list came "
+                                           "cut short; no windows were built");
+        QTest::newRow("engine down") << "down" << false << down;
+        QTest::newRow("engine down, product data only") << "down" << true << down;
+        QTest::newRow("window list cut short") << "cut" << false << cut;
+        QTest::newRow("window list cut short, product data only") << "cut" << true << cut;
+        QTest::newRow("model without windows")
+            << "no windows" << false
+            << "the engine shows no windows of the model; a full update would delete every window and control of the layout";
+    }
+
+    void engineTroubleChangesNothing()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, productDataOnly);
+        QFETCH(QString, reason);
+        // A layout worth losing: the rows and product tables of a working run.
+        QCOMPARE(fullRun().last(), finalMessage());
+        if (engine == QLatin1String("no windows")) {
+            QByteArray model = ModelText;
+            model = model.mid(model.indexOf("control Platform"));
+            QVERIFY(writeFile(QStringLiteral("model/fix.xmb"), model));
+        }
+        startProgram();
+        CuttingEngine cutting;
+        quint16 port = 0;
+        if (engine == QLatin1String("cut")) {
+            port = cutting.start();
+        } else if (engine == QLatin1String("down")) {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost));
+            port = gone.serverPort();
+        }
+        if (port) {
+            // The frame's bridge control set to reach the engine over TCP.
+            com::AutoObject& bridge = core::model().BridgeCtl;
+            QVERIFY(com::succeeded(bridge.create(QStringLiteral("TESSELM.TesselMCtrl.1"))));
+            QVERIFY(bridge.call(QStringLiteral("SetInetServer"), {QStringLiteral("127.0.0.1"), com::Variant(std::int32_t(port))})
+                        .toBool());
+        }
+        auto db = openDb();
+        const QStringList before = dumpDatabase(*db);
+        const QStringList windows = dumpTable(*db, "WINDOW", "rowid", {});
+        db.reset();
+        QCOMPARE(windows.size(), 2);
+        QVERIFY(before.contains(QStringLiteral("table Systems (Item_index INTEGER, sName INTEGER, description TEXT, "
+                                               "VENDOR_NAME TEXT, Your_Cost DOUBLE, Statu TEXT)")));
+
+        const QStringList texts = run({MessageBox::Ok, productDataOnly ? MessageBox::Yes : MessageBox::No, MessageBox::No},
+                                      FirstStamp.addDays(1));
+        db = openDb();
+        QCOMPARE(dumpTable(*db, "WINDOW", "rowid", {}), windows);
+        QCOMPARE(dumpDatabase(*db), before);
+        db.reset();
+        QCOMPARE(texts.last(), QStringLiteral("The layout database %1 was not updated: %2\nIt is as it was before the "
+                                              "update. The program will now terminate.")
+                                   .arg(QDir::toNativeSeparators(m_db), reason));
+        QCOMPARE(m_boxes->last().icon, int(MessageBox::Critical));
+        QVERIFY(core::model().LayoutDb);
+        QCOMPARE(dumpDatabase(*core::model().LayoutDb), before);
         QCOMPARE(m_frame->PanelText(1), QString());
     }
 

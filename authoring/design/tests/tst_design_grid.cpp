@@ -8,6 +8,7 @@
 #include "authoring/design/frmEditItemMessage.h"
 #include "authoring/design/LayoutSave.h"
 #include "core/model/ProgramState.h"
+#include "core/forms/Forms.h"
 #include "core/forms/frmItemGrid.h"
 #include "platform/datagrid/DataGrid.h"
 #include "platform/datagrid/DataGridColumn.h"
@@ -123,7 +124,7 @@ void DesignGridTest::ctrlRightButtonOpens()
     QTest::mouseRelease(viewport, Qt::RightButton, Qt::ControlModifier, QPoint(40, 10));
     QCOMPARE(title, QStringLiteral("Edit Grid"));
     QVERIFY(shownEntries > 0);
-    QCOMPARE(session().EditedControl.data(), static_cast<QWidget*>(grid->SSDBGrid1));
+    QCOMPARE(formState().EditedControl.data(), static_cast<QWidget*>(grid->SSDBGrid1));
     QVERIFY(session().LayoutChanged);
 
     // Ctrl with Shift does not open it.

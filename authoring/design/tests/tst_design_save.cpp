@@ -7,6 +7,7 @@
 #include "authoring/design/DesignMode.h"
 #include "authoring/design/LayoutSave.h"
 #include "authoring/design/frmEditItemMessage.h"
+#include "core/forms/Forms.h"
 #include "core/forms/LookByState.h"
 #include "core/model/ProgramState.h"
 #include "core/forms/frmWindow.h"
@@ -163,7 +164,7 @@ void DesignSaveTest::positionsHoldOverSaves()
     for (int save = 1; save <= 3; ++save) {
         for (const Element& e : elements) {
             SetTwipsWidth(e.widget, TwipsGeometry(e.widget).width() + 60);
-            session().EditedControl = e.widget;
+            formState().EditedControl = e.widget;
             authoring::StoreEditedControl();
         }
         m_session.boxes().answer(MessageBox::Ok);
@@ -204,7 +205,7 @@ void DesignSaveTest::storeEditedControl()
     const qint16 height = wc.Height;
     SetTwipsTop(element, top);
     SetTwipsLeft(element, left);
-    session().EditedControl = element;
+    formState().EditedControl = element;
     authoring::StoreEditedControl();
     QCOMPARE(int(wc.Top), storedTop);
     QCOMPARE(int(wc.Left), storedLeft);
@@ -221,7 +222,7 @@ void DesignSaveTest::dropBoxWidthAndCaption()
     QCOMPARE(core::frmWindow::loaded()->DropsUsed, qint16(1));
     SetTwipsWidth(form->picDrop[1], 2350);
     form->Label_ControlName[1]->setText(QStringLiteral("Say \"when\""));
-    session().EditedControl = form->picDrop[1];
+    formState().EditedControl = form->picDrop[1];
     authoring::StoreEditedControl();
     QCOMPARE(wc.Width, qint16(2500));
     QCOMPARE(wc.Height, qint16(777));
@@ -239,7 +240,7 @@ void DesignSaveTest::messageText()
     SetTwipsTop(box, 1500);
     SetTwipsLeft(box, 3000);
     box->setPlainText(QStringLiteral("It's new"));
-    session().EditedControl = box;
+    formState().EditedControl = box;
     authoring::StoreEditedControl();
     const WindowMessage& wm = model().ModelWindows[size_t(criteria())].Messages[size_t(m)];
     QCOMPARE(wm.Top, qint16(1000));
@@ -247,7 +248,7 @@ void DesignSaveTest::messageText()
     QCOMPARE(wm.Text, QStringLiteral("It's new"));
 
     // An element of no editable kind changes nothing.
-    session().EditedControl = form->lblWindowCaption;
+    formState().EditedControl = form->lblWindowCaption;
     authoring::StoreEditedControl();
     QCOMPARE(wm.Top, qint16(1000));
 }

@@ -6,6 +6,7 @@
 
 #include "authoring/design/DesignMode.h"
 #include "authoring/design/frmSizeControl.h"
+#include "core/forms/Forms.h"
 #include "core/forms/LookByState.h"
 #include "core/model/ProgramState.h"
 #include "core/model/Text.h"
@@ -172,7 +173,7 @@ void DesignWindowTest::grabOffsetAndDrop()
     QCOMPARE(form()->DragOffsetX, 370);
     QCOMPARE(form()->DragOffsetY, int(TwipsGeometry(label).top()) + 20);
     QVERIFY(session().LayoutChanged);
-    QCOMPARE(session().EditedControl.data(), static_cast<QWidget*>(frame));
+    QCOMPARE(formState().EditedControl.data(), static_cast<QWidget*>(frame));
     QVERIFY(authoring::DragInProgress());
     authoring::WindowDragDrop(frame, 1000, 3000);
     QCOMPARE(TwipsGeometry(frame).left(), 630.0);
@@ -252,7 +253,7 @@ void DesignWindowTest::ctrlOpensEditClass()
         static_cast<QDialog*>(modal)->reject();
     });
     authoring::WindowElementMouseDown(form()->Label_ControlName[size_t(n)], 2, shift, 10, 10);
-    QCOMPARE(session().EditedControl.data(), form()->picDrop[size_t(n)]);
+    QCOMPARE(formState().EditedControl.data(), form()->picDrop[size_t(n)]);
     QVERIFY(session().LayoutChanged);
     QCOMPARE(opened, opens ? QStringLiteral("Edit Class") : QString());
     QCOMPARE(authoring::DragInProgress(), !opens);
@@ -348,7 +349,7 @@ void DesignWindowTest::widthSteps()
 {
     QVERIFY(start());
     platform::DataGrid* grid = gridOf(control(QStringLiteral("Options_MA")));
-    session().EditedControl = grid;
+    formState().EditedControl = grid;
     SetTwipsWidth(grid, 510);
     authoring::frmSizeControl dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Class"));
@@ -369,7 +370,7 @@ void DesignWindowTest::dropBoxSize()
     QVERIFY(start());
     const int n = dropOf(control(QStringLiteral("Systems")));
     QWidget* box = form()->picDrop[size_t(n)];
-    session().EditedControl = box;
+    formState().EditedControl = box;
     const QRectF boxBefore = TwipsGeometry(box);
     const double value = TwipsGeometry(form()->Label_Control[size_t(n)]).width();
     const double caption = TwipsGeometry(form()->Label_ControlName[size_t(n)]).width();
@@ -422,7 +423,7 @@ void DesignWindowTest::arrayType()
     WindowControl& wc = record(QStringLiteral("Options_MA"));
     const int items = model().ModelControls[size_t(wc.ModelControlIx)].ItemTotal;
     wc.Height = qint16(150 + 290 * (items + extraRows));
-    session().EditedControl = gridOf(control(QStringLiteral("Options_MA")));
+    formState().EditedControl = gridOf(control(QStringLiteral("Options_MA")));
     m_session.boxes().answer(MessageBox::Result(answer));
     authoring::frmSizeControl dialog;
     QVERIFY(dialog.optGrid->isChecked());
@@ -441,7 +442,7 @@ void DesignWindowTest::arrayType()
 void DesignWindowTest::gridTypeKept()
 {
     QVERIFY(start());
-    session().EditedControl = gridOf(control(QStringLiteral("Options_MA")));
+    formState().EditedControl = gridOf(control(QStringLiteral("Options_MA")));
     authoring::frmSizeControl dialog;
     QVERIFY(dialog.optGrid->isChecked());
     QCOMPARE(record(QStringLiteral("Options_MA")).ControlType, QStringLiteral("ctrl8"));
@@ -457,7 +458,7 @@ void DesignWindowTest::multiSelectAndCaption()
 {
     QVERIFY(start());
     QGroupBox* frame = frameOf(control(QStringLiteral("Platform")));
-    session().EditedControl = frame;
+    formState().EditedControl = frame;
     authoring::frmSizeControl dialog;
     QVERIFY(dialog.optArray->isChecked());
     QVERIFY(!dialog.cmdBackColor->isVisibleTo(&dialog));
@@ -477,7 +478,7 @@ void DesignWindowTest::messageBoxEdits()
     QPlainTextEdit* box = form()->txtMessage[1];
     const int m = box->property("Tag").toString().trimmed().toInt();
     WindowMessage& wm = model().ModelWindows[size_t(criteria())].Messages[size_t(m)];
-    session().EditedControl = box;
+    formState().EditedControl = box;
     platform::CommonDialogRecorder colours;
     colours.answerColor(QColor(0x10, 0x20, 0x30));
     colours.answerColor(QColor(0xFF, 0, 0));
@@ -524,11 +525,11 @@ void DesignWindowTest::screenshots()
     QVERIFY(start());
     driver::settle();
     QVERIFY(!driver::screenshot(form(), QStringLiteral("design-window")).isEmpty());
-    session().EditedControl = frameOf(control(QStringLiteral("Platform")));
+    formState().EditedControl = frameOf(control(QStringLiteral("Platform")));
     authoring::frmSizeControl frame;
     frame.show();
     QVERIFY(!driver::screenshot(&frame, QStringLiteral("design-edit-class-frame")).isEmpty());
-    session().EditedControl = form()->txtMessage[1];
+    formState().EditedControl = form()->txtMessage[1];
     authoring::frmSizeControl message;
     message.show();
     QVERIFY(!driver::screenshot(&message, QStringLiteral("design-edit-class-message")).isEmpty());

@@ -1,4 +1,5 @@
 #include "platform/datagrid/DataGrid.h"
+#include "platform/datagrid/ScrollBarStyle.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -145,6 +146,8 @@ private slots:
     void numberFormats_data();
     void numberFormats();
     void looksLikeAGrid();
+    void scrollBarThumbStandsOut_data();
+    void scrollBarThumbStandsOut();
 };
 
 void TestDataGrid::unboundReads_data()
@@ -854,6 +857,51 @@ void TestDataGrid::looksLikeAGrid()
     const QPoint bottomRight = view->viewport()->mapTo(&grid, buttonCell.bottomRight() - QPoint(1, 1));
     QVERIFY(image.pixelColor(topLeft).lightness() > image.pixelColor(bottomRight).lightness());
     QCOMPARE(grid.tagVariant().toInt(), 3);
+}
+
+void TestDataGrid::scrollBarThumbStandsOut_data()
+{
+    QTest::addColumn<QColor>("button");
+    QTest::addColumn<QColor>("dark");
+    QTest::newRow("application") << QColor() << QColor();
+    QTest::newRow("silver") << QColor(0xC0, 0xC0, 0xC0) << QColor(0x80, 0x80, 0x80);
+    QTest::newRow("pale, pale shadow") << QColor(0xF0, 0xF0, 0xF0) << QColor(0xE0, 0xE0, 0xE0);
+    QTest::newRow("dark") << QColor(0x30, 0x30, 0x30) << QColor(0x20, 0x20, 0x20);
+}
+
+// The thumb of a grid's scroll bar on screen against its track: at least 3 to 1 in any palette.
+void TestDataGrid::scrollBarThumbStandsOut()
+{
+    QFETCH(QColor, button);
+    QFETCH(QColor, dark);
+    QCOMPARE(platform::contrastRatio(Qt::black, Qt::white), 21.0);
+    QCOMPARE(platform::contrastRatio(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80)), 1.0);
+
+    UnboundFixture f(40);
+    if (button.isValid()) {
+        QPalette palette = f.grid.palette();
+        palette.setColor(QPalette::Button, button);
+        palette.setColor(QPalette::Dark, dark);
+        f.grid.setPalette(palette);
+    }
+    f.grid.show();
+    f.settle();
+    QScrollBar* bar = viewOf(f.grid)->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    bar->setValue(5);
+    using platform::ScrollBarStyle;
+    const QRect thumb = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarSlider);
+    const QRect below = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarAddPage);
+    const QRect above = ScrollBarStyle::partRect(bar, QStyle::SC_ScrollBarSubPage);
+    QVERIFY(thumb.height() > 4);
+    QVERIFY(below.height() > 2 && above.height() > 2);
+    const QImage image = bar->grab().toImage();
+    const QColor face = image.pixelColor(thumb.center());
+    for (const QRect& track : {below, above}) {
+        const QColor ground = image.pixelColor(track.center());
+        const double ratio = platform::contrastRatio(face, ground);
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("thumb %1 on %2: %3").arg(face.name(), ground.name()).arg(ratio)));
+    }
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -107,6 +107,36 @@ private slots:
         QVERIFY(caption.isHidden());
     }
 
+    // Setting 6 keeps a window above the window it belongs to, and above no other program.
+    void formCaptionKeepsTheWindowAboveItsOwner_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("type");
+        QTest::newRow("a window of its own") << int(Qt::Window) << int(Qt::Tool);
+        QTest::newRow("above every program") << int(Qt::Window | Qt::WindowStaysOnTopHint) << int(Qt::Tool);
+        QTest::newRow("a tool window") << int(Qt::Tool) << int(Qt::Tool);
+        QTest::newRow("a dialog") << int(Qt::Dialog | Qt::WindowCloseButtonHint) << int(Qt::Dialog);
+    }
+
+    void formCaptionKeepsTheWindowAboveItsOwner()
+    {
+        QFETCH(int, flags);
+        QFETCH(int, type);
+        QWidget owner;
+        owner.show();
+        auto* form = new QWidget(&owner, Qt::WindowFlags(flags));
+        platform::FormCaption caption(form);
+        form->setGeometry(40, 50, 200, 100);
+        form->show();
+        caption.setSetting(6, true);
+        QCOMPARE(int(form->windowType()), type);
+        QCOMPARE(form->parentWidget(), &owner);
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->geometry(), QRect(40, 50, 200, 100));
+        QCOMPARE(form->windowTitle(), caption.caption());
+    }
+
     void twipsAndStoredColours()
     {
         // The offscreen screen has the 96 dpi the stored layouts were made at.

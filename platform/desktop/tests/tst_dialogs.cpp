@@ -291,6 +291,15 @@ private slots:
         QVERIFY(print);
         QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
         QCOMPARE(printer.outputFileName(), dir.filePath(QStringLiteral("PreQuote.pdf")));
+
+        // A file chosen before the dialog stays chosen.
+        QPrinter chosen(QPrinter::HighResolution);
+        chosen.setDocName(QStringLiteral("PreQuote"));
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setOutputFileName(dir.filePath(QStringLiteral("quotes/PreQuote 2.pdf")));
+        dialogs.answerPrint(true);
+        QVERIFY(CommonDialog::showPrinter(chosen));
+        QCOMPARE(chosen.outputFileName(), dir.filePath(QStringLiteral("quotes/PreQuote 2.pdf")));
     }
 
     void helpWindowWhereTheDesktopHasNoViewer()

@@ -5,6 +5,7 @@
 #include "platform/printer/tests/PdfText.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,6 +62,9 @@ private slots:
     void failingPrinterReportsAndStops();
     void field_data();
     void field();
+    void wrapField_data();
+    void wrapField();
+    void rowsWrapWithinTheirFields();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -277,6 +281,101 @@ void PrinterTest::field()
     QFETCH(bool, right);
     QFETCH(QString, expected);
     QCOMPARE(Printer::field(text, width, right), expected);
+}
+
+void PrinterTest::wrapField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("fits") << "short" << 10 << QStringList{"short"};
+    QTest::newRow("empty") << "" << 5 << QStringList{""};
+    QTest::newRow("after the last blank that fits")
+        << "Arvenna Office Z166 desktop, 16 MB, 1.6 GB" << 40
+        << QStringList{"Arvenna Office Z166 desktop, 16 MB, 1.6", "GB"};
+    QTest::newRow("a blank right after the width") << "abcd efgh" << 4 << QStringList{"abcd", "efgh"};
+    QTest::newRow("blanks at the break go") << "word   next" << 6 << QStringList{"word", "next"};
+    QTest::newRow("a word longer than the field") << "ABCDEFGHIJ" << 4 << QStringList{"ABCD", "EFGH", "IJ"};
+    QTest::newRow("line breaks kept") << "two\nlines\r\nthree" << 10 << QStringList{"two", "lines", "three"};
+}
+
+void PrinterTest::wrapField()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QStringList, expected);
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(m_dir->filePath(QStringLiteral("wrap.pdf")));
+    Printer printer(device);
+    printer.setFontName(QStringLiteral("LinePrinter"));
+    QCOMPARE(printer.wrapField(text, width, 0), expected);
+    // The line printer's characters are one column each: the columns of the width hold them.
+    QCOMPARE(printer.wrapField(text, width, printer.columnX(width + 1)), expected);
+    // In a proportional font a line also ends where its room does.
+    printer.setFontName(QStringLiteral("Arial"));
+    const double room = printer.columnX(5);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(printer.fontSize());
+    const QFontMetricsF metrics(arial, &device);
+    const QStringList narrow = printer.wrapField(QStringLiteral("WWWWWWWW WWWWWWWW"), 40, room);
+    QVERIFY(narrow.size() > 2);
+    for (const QString& line : narrow)
+        QVERIFY2(metrics.horizontalAdvance(line) <= room + 0.01, qPrintable(line));
+    QCOMPARE(narrow.join(QString()), QStringLiteral("WWWWWWWWWWWWWWWW"));
+}
+
+void PrinterTest::rowsWrapWithinTheirFields()
+{
+    platform::PrintRecorder drawn;
+    double column = 0;
+    const Printed printed = printPdf(*m_dir, QStringLiteral("row.pdf"), [&](Printer& printer) {
+        printer.setFontName(QStringLiteral("LinePrinter"));
+        printer.setFontSize(8);
+        column = printer.columnX(2);
+        printer.printRow({{1, 8, false, QStringLiteral("Acme")},
+                          {10, 16, false, QStringLiteral("Office desktop with a spacious case, 16 MB")},
+                          {28, 6, true, QStringLiteral("42")}});
+        printer.printRow({{1, 8, false, QStringLiteral("Next")}, {10, 16, false, QStringLiteral("row")}});
+    });
+    QVERIFY(printed.ended);
+    const QList<Word>& words = printed.words;
+    const Word acme = find(words, QStringLiteral("Acme"));
+    const Word office = find(words, QStringLiteral("Office"));
+    const Word total = find(words, QStringLiteral("42"));
+    const Word spacious = find(words, QStringLiteral("spacious"));
+    const Word mb = find(words, QStringLiteral("MB"));
+    const Word next = find(words, QStringLiteral("Next"));
+    QVERIFY(!acme.text.isEmpty() && !office.text.isEmpty() && !total.text.isEmpty());
+    const double points = column * printed.points;
+    const auto columnOf = [&](double x) { return (x - acme.x) / points + 1; };
+    // Every word of the long text is printed, within its field's columns 10 to 25.
+    QStringList text;
+    for (const Word& w : words) {
+        if (w.x > acme.x + points && w.x < acme.x + 26 * points && w.text != QLatin1String("row"))
+            text << w.text;
+        if (w.y > acme.y && w.y < next.y) {
+            QVERIFY2(columnOf(w.x) >= 10 - 0.05, qPrintable(w.text));
+            QVERIFY2(columnOf(w.right) <= 26 + 0.05, qPrintable(w.text));
+        }
+    }
+    QCOMPARE(text.join(u' '), QStringLiteral("Office desktop with a spacious case, 16 MB"));
+    const Word with = find(words, QStringLiteral("with"));
+    QVERIFY(spacious.y > office.y && mb.y > spacious.y);
+    QCOMPARE(with.y, spacious.y);
+    QVERIFY(qAbs(columnOf(with.x) - 10) < 0.05);
+    // The fields beside it stay on the row's first line, at their columns.
+    QCOMPARE(total.y, acme.y);
+    QVERIFY(qAbs(columnOf(total.right) - 34) < 0.05);
+    // The next row starts below the last line of this one.
+    QVERIFY(next.y > mb.y);
+    QCOMPARE(next.x, acme.x);
+    // The printer's record shows the same: the text goes on at the field's start, a line lower.
+    const platform::PrintRecorder::Piece first = drawn.find(QStringLiteral("Office desktop  "));
+    const platform::PrintRecorder::Piece second = drawn.find(QStringLiteral("with a spacious "));
+    QVERIFY(!first.text.isEmpty() && !second.text.isEmpty());
+    QCOMPARE(second.x, first.x);
+    QVERIFY(second.y > first.y);
 }
 
 QTEST_MAIN(PrinterTest)

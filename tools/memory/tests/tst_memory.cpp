@@ -1,7 +1,8 @@
 // The memory-upgrade launcher on the demo installation: its list from MEMCON, the launch of a
 // program as a separate process (no shell), the temporary folder marker and the status texts.
 
-#include "ToolProgram.h"
+#include "core/tests/DemoInstall.h"
+#include "tools/common/tests/ToolTestKit.h"
 
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
@@ -112,15 +113,16 @@ private:
     // folder, command), the program started on it and the launcher opened from the Tools menu.
     frmUpgradeMemory* openWith(const QList<QStringList>& programs);
 
-    std::unique_ptr<toolkit::ToolProgram> m_program;
+    std::unique_ptr<toolkit::DemoProgram> m_program;
     std::unique_ptr<platform::MessageBoxRecorder> m_boxes;
     std::unique_ptr<QTemporaryDir> m_temp; // the temporary folder the program sees
 };
 
 void MemoryTest::initTestCase()
 {
-    m_program = std::make_unique<toolkit::ToolProgram>();
+    m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
+    tools::installMemoryCommands();
 }
 
 void MemoryTest::init()

@@ -1,6 +1,7 @@
 // The Options dialog on the demo installation, with the main frame and the engine running.
 
-#include "ToolProgram.h"
+#include "core/tests/DemoInstall.h"
+#include "tools/common/tests/ToolTestKit.h"
 
 #include "core/model/EngineCommands.h"
 #include "core/forms/Forms.h"
@@ -73,15 +74,16 @@ private slots:
     void screenshot();
 
 private:
-    std::unique_ptr<toolkit::ToolProgram> m_program;
+    std::unique_ptr<toolkit::DemoProgram> m_program;
     std::unique_ptr<platform::MessageBoxRecorder> m_boxes;
     QByteArray m_ini; // the installation's INI file as written
 };
 
 void OptionsTest::initTestCase()
 {
-    m_program = std::make_unique<toolkit::ToolProgram>();
+    m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
+    tools::installOptionsCommands();
     QFile ini(m_program->install().iniFile());
     QVERIFY(ini.open(QIODevice::ReadOnly));
     m_ini = ini.readAll();

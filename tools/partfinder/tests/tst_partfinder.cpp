@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -154,6 +155,7 @@ private slots:
     void unknownState_data();
     void unknownState();
     void opensShowingEveryColumn();
+    void growsToItsResults();
     void screenshot();
 
 private:
@@ -163,7 +165,6 @@ private:
 
 void PartFinderTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installPartFinderCommands();
@@ -500,6 +501,47 @@ void PartFinderTest::opensShowingEveryColumn()
     QCOMPARE(form->SSDBGrid1->width(), before + 60);
 }
 
+void PartFinderTest::growsToItsResults()
+{
+    frmFindPick* form = openFinder();
+    QVERIFY(form);
+    // Every product: more rows than the window shows.
+    search(form, QStringLiteral(" "), frmFindPick::Description);
+    platform::DataGrid* grid = form->SSDBGrid1;
+    QVERIFY(grid->rows() > 15);
+    // Every column shows whole, without scrolling sideways, and so do its texts.
+    QTableView* view = driver::viewOf(grid);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics metrics(view->font());
+    for (int r = 0; r < grid->rows(); ++r) {
+        for (int c = 4; c <= 9; ++c) {
+            const QModelIndex index = view->model()->index(r, c);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            QVERIFY2(metrics.horizontalAdvance(text) <= view->visualRect(index).width() - 4, qPrintable(text));
+        }
+    }
+    // About fifteen rows show, and the window stays on the screen.
+    QVERIFY2(grid->visibleRows() >= 15, qPrintable(QString::number(grid->visibleRows())));
+    QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+    QVERIFY(!toolkit::screenshot(form, QStringLiteral("partfinder-grown")).isEmpty());
+
+    // A text longer than any of the demo's widens its column as far.
+    m_program->stop();
+    QVERIFY(m_program->install().useDatabaseCopy(
+        QStringLiteral("UI-long-description.MDB"),
+        QStringLiteral("UPDATE Cases SET description = 'Slimline desktop case, 150 W, with room for two drives and a "
+                       "card reader' WHERE sName = 400010")));
+    QVERIFY(m_program->start());
+    form = openFinder();
+    QVERIFY(form);
+    search(form, QStringLiteral("400010"), frmFindPick::PartNumber);
+    QCOMPARE(form->SSDBGrid1->rows(), 1);
+    view = driver::viewOf(form->SSDBGrid1);
+    const QModelIndex description = view->model()->index(0, 8);
+    QVERIFY(metrics.horizontalAdvance(description.data().toString()) <= view->visualRect(description).width() - 4);
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+}
+
 void PartFinderTest::screenshot()
 {
     QVERIFY(toolkit::pick(QStringLiteral("Platform"), QStringLiteral("MINI"), QStringLiteral("Mini tower")));
@@ -515,5 +557,14 @@ void PartFinderTest::screenshot()
     QVERIFY(!toolkit::screenshot(form, QStringLiteral("partfinder")).isEmpty());
 }
 
-QTEST_MAIN(PartFinderTest)
+int main(int argc, char** argv)
+{
+    // The window grows within the screen: a screen of a desktop's size shows how far.
+    const toolkit::DesktopScreen screen;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PartFinderTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_partfinder.moc"

@@ -24,11 +24,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using platform::MessageBox;
 using platform::MessageBoxRecorder;
@@ -119,12 +122,14 @@ private slots:
     void withdrawFromTheRowButton();
     void rowLooks();
     void printsFixedColumns();
+    void printsWithoutPrinter();
     void printCancelled();
     void exportsCommaSeparatedLines();
     void exportCancelled();
     void exportOpensWhereTheLastExportWent();
     void failedExportKeepsTheOldFile();
     void opensAtItsContent();
+    void descriptionShowsWhole();
     void screenshot();
 
 private:
@@ -139,7 +144,6 @@ private:
 
 void PreQuoteTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installPreQuoteCommands();
@@ -399,12 +403,12 @@ void PreQuoteTest::printsFixedColumns()
 
     const QString pdf = m_out.filePath(QStringLiteral("prequote.pdf"));
     m_dialogs->printTo(pdf);
+    platform::PrintRecorder drawn;
     form->Print->trigger();
     QCOMPARE(m_dialogs->printFlags(), QList<unsigned>{platform::CommonDialog::HidePrintToFile});
     QCOMPARE(core::HBEFront1::instance()->PanelText(1), QStringLiteral(" "));
     QCOMPARE(m_boxes->count(), 0);
-    QFile::remove(QDir::tempPath() + QStringLiteral("/vantor-prequote.pdf"));
-    QFile::copy(pdf, QDir::tempPath() + QStringLiteral("/vantor-prequote.pdf")); // for looking at
+    QVERIFY(!toolkit::keepForLooking(pdf, QStringLiteral("prequote.pdf")).isEmpty());
 
     const QList<pdftext::Word> words = pdftext::words(pdf);
     const pdftext::Word* title = wordAt(words, QStringLiteral("PreQuote"));
@@ -427,16 +431,94 @@ void PreQuoteTest::printsFixedColumns()
     QVERIFY(endsAt(QStringLiteral("2"), 96));
     QVERIFY(endsAt(QStringLiteral("1349.00"), 110));
     QVERIFY(endsAt(QStringLiteral("2698.00"), 130));
-    // The longer part number keeps its first ten characters; the description its first 40.
+    // Nothing is cut: the longer part number has its first ten characters on the row's line and
+    // the rest in its column below; the description what is beyond its 40 characters, broken at
+    // a blank.
     QVERIFY(endsAt(QStringLiteral("1234567890"), 42));
-    QVERIFY(wordAt(words, QStringLiteral("spaci")));
-    QVERIFY(!wordAt(words, QStringLiteral("spacious")));
+    const pdftext::Word* partNo = wordAt(words, QStringLiteral("1234567890"));
+    QVERIFY(std::any_of(words.begin(), words.end(), [&](const pdftext::Word& w) {
+        return w.text == QLatin1String("1") && w.y > partNo->y && qAbs(w.right - (left + 42 * column)) < 0.6;
+    }));
+    QVERIFY(wordAt(words, QStringLiteral("a")) && endsAt(QStringLiteral("a"), 81));
+    QVERIFY(startsAt(QStringLiteral("spacious"), 48));
+    const pdftext::Word* spacious = wordAt(words, QStringLiteral("spacious"));
+    const pdftext::Word* office = wordAt(words, QStringLiteral("Office"));
+    const pdftext::Word* nextRow = wordAt(words, QStringLiteral("Eskerfield"));
+    QVERIFY(office && nextRow && spacious->y > office->y && spacious->y < nextRow->y);
+    QVERIFY(wordAt(words, QStringLiteral("sound")));
+    QCOMPARE(wordAt(words, QStringLiteral("sound"))->y, spacious->y);
+    // The printer drew the rest in the line printer's font, where the first line's description starts.
+    const platform::PrintRecorder::Piece first = drawn.find(platform::Printer::field(QStringLiteral("Arvenna Office Z166 desktop with a"), 40));
+    const platform::PrintRecorder::Piece rest = drawn.find(platform::Printer::field(QStringLiteral("spacious case and a sound"), 40));
+    QVERIFY(!first.text.isEmpty() && !rest.text.isEmpty());
+    QCOMPARE(rest.x, first.x);
+    QVERIFY(rest.y > first.y);
+    QCOMPARE(rest.font.family(), QStringLiteral("LinePrinter"));
+    // The quantity, price and total stay on the row's first line.
+    QCOMPARE(wordAt(words, QStringLiteral("2698.00"))->y, office->y);
     // The grand total ends where the totals end.
     QVERIFY(endsAt(QStringLiteral("2777.00"), 130));
     const pdftext::Word* grand = wordAt(words, QStringLiteral("Grand"));
     QVERIFY(grand && qAbs(grand->x - (left + (131 - 20 - 1) * column)) < 0.6);
     QVERIFY(wordAt(words, QStringLiteral("Manufact.")));
     QVERIFY(wordAt(words, QStringLiteral("Quantity")));
+}
+
+void PreQuoteTest::printsWithoutPrinter()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("This system has a printer.");
+    // The configuration saved in a folder of its own: its prints go there, each to a new file,
+    // and the user is told, once, which file it is.
+    const QString folder = m_out.filePath(QStringLiteral("office"));
+    QVERIFY(QDir().mkpath(folder));
+    pickThree();
+    m_dialogs->answerFile(QDir(folder).filePath(QStringLiteral("Office.qfg")));
+    core::HBEFront1::instance()->mSaveAs->trigger();
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("Office.qfg"))));
+    frmPreQuote* form = openPreQuote();
+    QVERIFY(form);
+    m_boxes->clear();
+    m_dialogs->printAsOffered();
+    form->Print->trigger();
+    const QString first = QDir(folder).filePath(QStringLiteral("PreQuote.pdf"));
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->last().text.contains(first), qPrintable(m_boxes->last().text));
+    QCOMPARE(m_boxes->last().icon, 0);
+    QVERIFY(wordAt(pdftext::words(first), QStringLiteral("Arvenna")));
+
+    QFile earlier(first);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    const QByteArray before = earlier.readAll();
+    earlier.close();
+    form->Print->trigger();
+    const QString second = QDir(folder).filePath(QStringLiteral("PreQuote 2.pdf"));
+    QVERIFY(QFile::exists(second));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), before);
+    QCOMPARE(m_boxes->count(), 2);
+    QVERIFY2(m_boxes->last().text.contains(second), qPrintable(m_boxes->last().text));
+    // Nothing of it went to the folder the program started in.
+    QVERIFY(!QFile::exists(QDir(core::settings().StartDir).filePath(QStringLiteral("PreQuote.pdf"))));
+
+    // The user prints again while the message is up, and closes the window at the next message:
+    // each print has a file of its own, and the window goes.
+    int shown = 0;
+    const MessageBox::Handler previous = MessageBox::setHandler([&](const MessageBox::Request&) {
+        if (++shown == 1)
+            form->Print->trigger();
+        else
+            form->close();
+        return MessageBox::Ok;
+    });
+    form->Print->trigger();
+    MessageBox::setHandler(previous);
+    QCOMPARE(shown, 2);
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("PreQuote 3.pdf"))));
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("PreQuote 4.pdf"))));
+    toolkit::settle();
+    QVERIFY(!prequote());
 }
 
 void PreQuoteTest::printCancelled()
@@ -564,6 +646,29 @@ void PreQuoteTest::opensAtItsContent()
     const int screenWidth = form->screen()->availableGeometry().width();
     QVERIFY(grid->width() >= content.width() || form->frameGeometry().width() >= screenWidth - 2);
     QVERIFY(form->width() > platform::twipsToPixels(9885, form));
+}
+
+void PreQuoteTest::descriptionShowsWhole()
+{
+    QVERIFY(restartWith(QStringLiteral("UPDATE Systems SET description = '%1' WHERE sName = 500020").arg(SlimDescription)));
+    QVERIFY(toolkit::pick(QStringLiteral("Systems"), 500020));
+    QVERIFY(toolkit::pick(QStringLiteral("Cases"), 400010));
+    frmPreQuote* form = openPreQuote();
+    QVERIFY(form);
+    toolkit::settle();
+    // Every description fits its cell as drawn: nothing of it is cut off.
+    QTableView* view = driver::viewOf(form->SSDBGrid1);
+    const QFontMetrics metrics(view->font());
+    for (int r = 0; r + 1 < form->SSDBGrid1->rows(); ++r) {
+        const QModelIndex index = view->model()->index(r, frmPreQuote::ColDescription);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(metrics.horizontalAdvance(text) <= view->visualRect(index).width() - 4, qPrintable(text));
+    }
+    QCOMPARE(toolkit::shown(form->SSDBGrid1, 0, frmPreQuote::ColDescription), SlimDescription);
+    view->scrollTo(view->model()->index(0, frmPreQuote::ColDescription));
+    toolkit::settle();
+    QVERIFY(!toolkit::screenshot(form, QStringLiteral("prequote-description")).isEmpty());
 }
 
 void PreQuoteTest::screenshot()

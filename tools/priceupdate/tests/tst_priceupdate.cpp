@@ -1,7 +1,8 @@
 // The price update on the demo installation: the search for the price file (by itself, then by
 // the user), and the copy of its prices into the layout database with the real database file.
 
-#include "ToolProgram.h"
+#include "core/tests/DemoInstall.h"
+#include "tools/common/tests/ToolTestKit.h"
 
 #include "core/forms/Forms.h"
 #include "core/forms/HBEFront1.h"
@@ -210,7 +211,7 @@ private:
     frmUpdatePrice* open();
     QString password() { return m_program->install().password(); }
 
-    std::unique_ptr<toolkit::ToolProgram> m_program;
+    std::unique_ptr<toolkit::DemoProgram> m_program;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
     std::unique_ptr<QTemporaryDir> m_scratch;
     QString m_hbcd;
@@ -218,8 +219,9 @@ private:
 
 void PriceUpdateTest::initTestCase()
 {
-    m_program = std::make_unique<toolkit::ToolProgram>();
+    m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
+    tools::installPriceUpdateCommands();
     m_hbcd = m_program->path(QStringLiteral("windows/HBCD.INI"));
     QVERIFY(QFileInfo::exists(m_hbcd));
 }

@@ -23,8 +23,11 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using platform::MessageBox;
 using platform::MessageBoxRecorder;
@@ -106,6 +109,7 @@ private slots:
     void withdrawnButStillSelectedStaysListed();
     void conflictPicture();
     void printsTheListInColumns();
+    void printsWithoutPrinter();
     void printCancelled();
     void printerFailure();
     void shownAgainAsItIs();
@@ -120,7 +124,6 @@ private:
 
 void SummaryTest::initTestCase()
 {
-    platform::installFontSubstitutes();
     m_program = std::make_unique<toolkit::DemoProgram>();
     QVERIFY2(m_program->ok(), qPrintable(m_program->error()));
     tools::installSelectionSummaryCommands();
@@ -288,8 +291,7 @@ void SummaryTest::printsTheListInColumns()
     QCOMPARE(m_boxes->last().text, QStringLiteral("SELECTION SUMMARY printed"));
     QCOMPARE(m_boxes->last().icon, 0);
 
-    QFile::remove(QDir::tempPath() + QStringLiteral("/vantor-summary.pdf"));
-    QFile::copy(pdf, QDir::tempPath() + QStringLiteral("/vantor-summary.pdf")); // for looking at
+    QVERIFY(!toolkit::keepForLooking(pdf, QStringLiteral("summary.pdf")).isEmpty());
     const QStringList lines = pdftext::lines(pdf);
     QVERIFY(lines.size() >= 5);
     QCOMPARE(lines[0].trimmed(), QStringLiteral("SELECTION SUMMARY"));
@@ -307,24 +309,77 @@ void SummaryTest::printsTheListInColumns()
     const double left = attribute.x;
     const double valueX = left + 39 * regular;
     const double componentX = left + 83 * regular;
-    QStringList printed;
+    QList<double> lineYs;
     for (const pdftext::Word& w : words) {
-        if (w.y <= attribute.y + 1.0 || qAbs(w.x - left) > 0.5)
-            continue;
-        printed << wordsBetween(words, w.y, left, valueX) + u'|' + wordsBetween(words, w.y, valueX, componentX)
-                       + u'|' + wordsBetween(words, w.y, componentX, 10000);
+        if (w.y > attribute.y + 1.0 && std::none_of(lineYs.begin(), lineYs.end(), [&](double y) { return qAbs(y - w.y) < 1.0; }))
+            lineYs << w.y;
+        // No word reaches into the next field.
+        if (w.y > attribute.y + 1.0 && w.x < valueX - 0.5)
+            QVERIFY2(w.right <= valueX + 0.5, qPrintable(w.text));
+        if (w.y > attribute.y + 1.0 && w.x >= valueX - 0.5 && w.x < componentX - 0.5)
+            QVERIFY2(w.right <= componentX + 0.5, qPrintable(w.text));
     }
-    const QString window = QStringLiteral("System Criteria for the whole");
-    QCOMPARE(printed.size(), 3);
-    QCOMPARE(printed[0], QStringLiteral("Platform|Mini tower|") + window);
-    QCOMPARE(printed[2], QStringLiteral("Platform|Mini tower|Motherboards and Cases"));
-    // The caption is cut to its first 40 characters, and then where the value's column starts
-    // (Arial is proportional): the row stays one line.
-    const QStringList long_ = printed[1].split(u'|');
-    QCOMPARE(long_.size(), 3);
-    QVERIFY2(caption.left(40).startsWith(long_[0]) && long_[0].size() >= 34, qPrintable(long_[0]));
-    QCOMPARE(long_[1], value.left(30).trimmed());
-    QCOMPARE(long_[2], window);
+    std::sort(lineYs.begin(), lineYs.end());
+    QStringList printed;
+    QStringList columns[3];
+    for (double y : lineYs) {
+        const QString parts[3] = {wordsBetween(words, y, left, valueX), wordsBetween(words, y, valueX, componentX),
+                                  wordsBetween(words, y, componentX, 10000)};
+        printed << parts[0] + u'|' + parts[1] + u'|' + parts[2];
+        for (int c = 0; c < 3; ++c) {
+            if (!parts[c].isEmpty())
+                columns[c] << parts[c];
+        }
+    }
+    // Texts longer than their fields go on within them on the lines below, so nothing is lost:
+    // the long row takes more lines, the others one line each (the long window name two).
+    const QString window = QStringLiteral("System Criteria for the whole office team");
+    QVERIFY2(printed.size() > 4, qPrintable(printed.join(u'\n')));
+    QCOMPARE(printed.first(), QStringLiteral("Platform|Mini tower|System Criteria for the whole"));
+    QCOMPARE(printed[1], QStringLiteral("||office team"));
+    QCOMPARE(printed.last(), QStringLiteral("Platform|Mini tower|Motherboards and Cases"));
+    QCOMPARE(columns[0].join(u' '), QStringLiteral("Platform ") + caption + QStringLiteral(" Platform"));
+    QCOMPARE(columns[1].join(u' '), QStringLiteral("Mini tower ") + value + QStringLiteral(" Mini tower"));
+    QCOMPARE(columns[2].join(u' '), window + u' ' + window + QStringLiteral(" Motherboards and Cases"));
+}
+
+void SummaryTest::printsWithoutPrinter()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("This system has a printer.");
+    // No configuration file: the print goes to the user's documents folder, under a name no
+    // earlier print holds, and the one message after it says where.
+    QTemporaryDir home;
+    QVERIFY(home.isValid() && QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString earlier = home.filePath(QStringLiteral("Documents/Selection summary.pdf"));
+    {
+        QFile old(earlier);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier print");
+    }
+    QVERIFY(toolkit::pick(QStringLiteral("Platform"), QStringLiteral("DESK"), QStringLiteral("Desktop")));
+    frmConstraints* form = openSummary();
+    QVERIFY(form);
+    m_dialogs->printAsOffered();
+    form->Print->trigger();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    const QString written = home.filePath(QStringLiteral("Documents/Selection summary 2.pdf"));
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, QStringLiteral("SELECTION SUMMARY printed\nNo printer is installed: the print was "
+                                                  "written to the file\n")
+                                       + written);
+    QVERIFY(pdftext::find(pdftext::words(written), QStringLiteral("Desktop")).page > 0);
+    QFile old(earlier);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an earlier print"));
 }
 
 void SummaryTest::printCancelled()
