@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <future>
+#include <system_error>
+
 namespace brant {
 
 int ModelControl::findItem(const QString& itemName) const
@@ -188,6 +191,37 @@ bool parseYesNo(const QString& value, bool* out)
     return false;
 }
 
+// The item lines of one control and the lines that describe its items, read apart from the rest
+// of the file: they touch nothing but their control, so the large controls of a model are read
+// side by side. A failure is kept with its line; the earliest line of the file that fails is the
+// one reported, as if the file had been read in one pass.
+class ControlReader {
+public:
+    struct Line {
+        int number;
+        QStringView keyword; // empty for an item line
+        QStringView rest;
+    };
+    std::vector<Line> lines;
+    int failedAt = 0; // 0: none
+    QString failure;
+
+    void read(const QString& fileName, ModelControl& c);
+
+private:
+    bool fail(int line, const QString& message)
+    {
+        failedAt = line;
+        failure = QStringLiteral("%1:%2: %3").arg(fileName_).arg(line).arg(message);
+        return false;
+    }
+    bool item(ModelControl& c, int line, QStringView rest);
+    bool detail(ModelControl& c, int line, const QString& keyword, const QString& rest);
+
+    QString fileName_;
+    std::vector<QStringView> values_; // of the item line being read, kept for the next one
+};
+
 class Parser {
 public:
     Parser(const QString& fileName) : fileName_(fileName) {}
@@ -198,6 +232,7 @@ private:
     bool fail(int line, const QString& message)
     {
         error_ = QStringLiteral("%1:%2: %3").arg(fileName_).arg(line).arg(message);
+        errorLine_ = line;
         return false;
     }
     bool statement(int line, const QString& keyword, const QString& rest, const QStringList& words);
@@ -205,8 +240,8 @@ private:
     bool placeStatement(int line, const QStringList& words);
     bool controlStatement(int line, const QStringList& words);
     bool viewStatement(int line, const QString& rest);
-    bool itemStatement(int line, QStringView rest);
-    bool itemDetail(int line, const QString& keyword, const QString& rest);
+    bool itemLine(int line, QStringView keyword, QStringView rest);
+    void readControls();
     bool resolve();
 
     struct PendingPlace { int window; int line; QString control; Placement place; };
@@ -218,11 +253,12 @@ private:
     Model model_;
     int window_ = -1;        // the window that "place" lines belong to
     int control_ = -1;       // the control that "view" and "item" lines belong to
-    int item_ = -1;          // the item that "prop", "launch" and "msgbox" lines belong to
+    bool itemOpen_ = false;  // "prop", "launch" and "msgbox" lines belong to the last item
+    int errorLine_ = 0;
     std::vector<PendingPlace> places_;
     std::vector<PendingRule> rules_;
     std::vector<PendingClears> clears_;
-    std::vector<QStringView> values_; // of the item line being read, kept for the next one
+    std::vector<ControlReader> readers_; // one per control
 };
 
 std::optional<Model> Parser::parse(const QString& text, QString* error)
@@ -247,8 +283,16 @@ std::optional<Model> Parser::parse(const QString& text, QString* error)
             ++ws;
         const QStringView keyword = trimmed.first(ws);
         const QStringView rest = trimView(trimmed.sliced(ws));
-        if (keyword == QLatin1String("item")) {
-            if (!itemStatement(int(n + 1), rest))
+        if (keyword == QLatin1String("item") || keyword == QLatin1String("prop") || keyword == QLatin1String("launch")
+            || keyword == QLatin1String("msgbox")) {
+            if (keyword != QLatin1String("item")) {
+                QStringList words;
+                if (!splitWords(trimmed.toString(), &words)) {
+                    fail(int(n + 1), QStringLiteral("unclosed quote"));
+                    break;
+                }
+            }
+            if (!itemLine(int(n + 1), keyword, rest))
                 break;
             continue;
         }
@@ -261,6 +305,7 @@ std::optional<Model> Parser::parse(const QString& text, QString* error)
         if (!statement(int(n + 1), keyword.toString(), rest.toString(), words))
             break;
     }
+    readControls();
     if (error_.isEmpty())
         resolve();
     if (!error_.isEmpty()) {
@@ -281,13 +326,11 @@ bool Parser::statement(int line, const QString& keyword, const QString& rest, co
         return controlStatement(line, words);
     if (keyword == QLatin1String("view"))
         return viewStatement(line, rest);
-    if (keyword == QLatin1String("prop") || keyword == QLatin1String("launch") || keyword == QLatin1String("msgbox"))
-        return itemDetail(line, keyword, rest);
     if (keyword == QLatin1String("requires") || keyword == QLatin1String("excludes")) {
         if (words.size() < 3)
             return fail(line, QStringLiteral("%1 needs at least two items (CONTROL:ITEM)").arg(keyword));
         rules_.push_back({line, keyword == QLatin1String("requires"), words.mid(1)});
-        item_ = -1;
+        itemOpen_ = false;
         return true;
     }
     return fail(line, QStringLiteral("unknown statement \"%1\"").arg(keyword));
@@ -317,7 +360,8 @@ bool Parser::windowStatement(int line, const QStringList& words)
         w.caption = w.name;
     model_.windows.push_back(w);
     window_ = int(model_.windows.size()) - 1;
-    control_ = item_ = -1;
+    control_ = -1;
+    itemOpen_ = false;
     return true;
 }
 
@@ -401,8 +445,10 @@ bool Parser::controlStatement(int line, const QStringList& words)
         c.file = c.name;
     model_.controlByName.insert(c.name, int(model_.controls.size()));
     model_.controls.push_back(std::move(c));
+    readers_.emplace_back();
     control_ = int(model_.controls.size()) - 1;
-    window_ = item_ = -1;
+    window_ = -1;
+    itemOpen_ = false;
     return true;
 }
 
@@ -429,13 +475,62 @@ bool Parser::viewStatement(int line, const QString& rest)
     return true;
 }
 
-bool Parser::itemStatement(int line, QStringView rest)
+bool Parser::itemLine(int line, QStringView keyword, QStringView rest)
 {
-    if (control_ < 0)
+    const bool isItem = keyword == QLatin1String("item");
+    if (isItem && control_ < 0)
         return fail(line, QStringLiteral("item outside a control"));
-    ModelControl& c = model_.controls[control_];
-    if (c.view.empty())
-        return fail(line, QStringLiteral("item before the view of control %1").arg(c.name));
+    if (!isItem && (control_ < 0 || !itemOpen_))
+        return fail(line, QStringLiteral("%1 outside an item").arg(keyword));
+    if (isItem && model_.controls[control_].view.empty())
+        return fail(line, QStringLiteral("item before the view of control %1").arg(model_.controls[control_].name));
+    readers_[size_t(control_)].lines.push_back({line, isItem ? QStringView() : keyword, rest});
+    itemOpen_ = true;
+    return true;
+}
+
+// Each control's lines, the large ones on threads of their own; then the earliest failure, of
+// these or of the rest of the file, is the one kept.
+void Parser::readControls()
+{
+    constexpr size_t OwnThreadLines = 2000;
+    std::vector<std::future<void>> running;
+    for (size_t c = 0; c < readers_.size(); ++c) {
+        ControlReader& reader = readers_[c];
+        ModelControl& control = model_.controls[c];
+        if (reader.lines.size() >= OwnThreadLines) {
+            try {
+                running.push_back(std::async(std::launch::async,
+                                             [this, r = &reader, ctl = &control] { r->read(fileName_, *ctl); }));
+                continue;
+            } catch (const std::system_error&) {
+            }
+        }
+        reader.read(fileName_, control);
+    }
+    for (std::future<void>& r : running)
+        r.get();
+    for (const ControlReader& reader : readers_) {
+        if (reader.failedAt > 0 && (errorLine_ == 0 || reader.failedAt < errorLine_)) {
+            error_ = reader.failure;
+            errorLine_ = reader.failedAt;
+        }
+    }
+}
+
+void ControlReader::read(const QString& fileName, ModelControl& c)
+{
+    fileName_ = fileName;
+    for (const Line& l : lines) {
+        if (!(l.keyword.isEmpty() ? item(c, l.number, l.rest) : detail(c, l.number, l.keyword.toString(), l.rest.toString())))
+            break;
+    }
+    lines.clear();
+    lines.shrink_to_fit();
+}
+
+bool ControlReader::item(ModelControl& c, int line, QStringView rest)
+{
     // The values are read in place where they can be: a model holds a line per item.
     QStringList quoted;
     std::vector<QStringView>& values = values_;
@@ -516,15 +611,12 @@ bool Parser::itemStatement(int line, QStringView rest)
     out[at++] = QLatin1Char('\n');
     c.lineStart.push_back(int(c.lines.size()));
     c.items.push_back(std::move(item));
-    item_ = int(c.items.size()) - 1;
     return true;
 }
 
-bool Parser::itemDetail(int line, const QString& keyword, const QString& rest)
+bool ControlReader::detail(ModelControl& c, int line, const QString& keyword, const QString& rest)
 {
-    if (control_ < 0 || item_ < 0)
-        return fail(line, QStringLiteral("%1 outside an item").arg(keyword));
-    ModelItem& item = model_.controls[control_].items[item_];
+    ModelItem& item = c.items.back();
     QStringList words;
     splitWords(rest, &words);
     if (keyword == QLatin1String("prop")) {

@@ -389,6 +389,24 @@ private slots:
         QTest::newRow("prop outside") << "control A\n  view sName\n  prop W 1\n" << 3 << "outside an item";
         QTest::newRow("nameless window") << "window W\nwindow \"\" caption=X\n" << 2 << "window needs a name";
         QTest::newRow("blank window name") << "window \"  \"\n" << 1 << "window needs a name";
+        // Large controls are read side by side; the failure reported is the file's earliest.
+        const auto control = [](const QString& name, int items, int twiceAt) {
+            QString text = QStringLiteral("control %1\n  view sName | description\n").arg(name);
+            for (int i = 1; i <= items; ++i)
+                text += QStringLiteral("  item %1 | Item %1\n").arg(i == twiceAt ? 1 : i);
+            return text;
+        };
+        QTest::newRow("large control, then a bad statement")
+            << control(QStringLiteral("A"), 3000, 2500) + QStringLiteral("itme X\n") << 2 + 2500 << "item 1 defined twice";
+        QTest::newRow("bad statement, then a large control")
+            << QStringLiteral("itme X\n") + control(QStringLiteral("A"), 3000, 5) << 1 << "unknown statement";
+        QTest::newRow("two large controls, the first failing last")
+            << control(QStringLiteral("A"), 3000, 2999) + control(QStringLiteral("B"), 3000, 2) << 2 + 2999
+            << "item 1 defined twice in control A";
+        QTest::newRow("a description of a failing item")
+            << control(QStringLiteral("A"), 3000, 2998) + QStringLiteral("  prop W\n") << 2 + 2998 << "defined twice";
+        QTest::newRow("a bad description after a large control")
+            << control(QStringLiteral("A"), 3000, 0) + QStringLiteral("  prop W\n") << 2 + 3000 + 1 << "prop needs a name";
     }
     void malformedModel()
     {
