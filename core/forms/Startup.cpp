@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <future>
+#include <system_error>
 #include <utility>
 
 namespace core {
@@ -60,6 +61,17 @@ void showFailure(const StartupError& failure)
     platform::MessageBox::show(failure.text, failure.style, failure.title);
 }
 
+// Work run on a thread of its own, or where it is joined when no thread can be had.
+template <class Work>
+auto beside(Work work)
+{
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, work);
+    }
+}
+
 } // namespace
 
 void BeginStartup()
@@ -78,8 +90,8 @@ void BeginStartup()
     // the frame: the layout database's key set-up with the reading of the layout into the model
     // cache, and the engine's model load. Each is given what it reads of the settings now;
     // nothing else reads or writes the model until it is joined.
-    begun.layout = std::async(std::launch::async, [password = LayoutDbPasswordSetting()] { LoadModelLayout(password); });
-    begun.engine = std::async(std::launch::async, [model = settings().ModelFilePath, data = ModelDataDir()] {
+    begun.layout = beside([password = LayoutDbPasswordSetting()] { LoadModelLayout(password); });
+    begun.engine = beside([model = settings().ModelFilePath, data = ModelDataDir()] {
         EngineLoad load;
         try {
             LoadEngineModel(load.engine, model, data);
