@@ -160,6 +160,8 @@ frmItemGrid* frmItemGrid::OpenItemGrid()
     if (!form->Form_Load() || !form)
         return nullptr;
     form->show();
+    // An owned tool window gets no focus from the window manager when it is mapped.
+    form->activateWindow();
     form->SetColWidth();
     form->growToColumns();
     return form.data();
@@ -828,12 +830,19 @@ void frmItemGrid::SSDBGrid1_Click()
         specifications->lblTRD->setText(lines(further));
         specifications->lblSysInfo->setText(lines(sysInfo));
         ShowProductStatus(specifications, status, bookmark);
-        if (lOnRow)
+        if (lOnRow) {
+            // Shown with the focus, which it gives up (and so hides) at the next click elsewhere.
             specifications->show();
+            specifications->raise();
+            specifications->activateWindow();
+        }
     } else if (status) {
         ShowProductStatus(small, status, bookmark);
-        if (lOnRow)
+        if (lOnRow) {
             small->show();
+            small->raise();
+            small->activateWindow();
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -162,6 +163,7 @@ private slots:
     void aMenuOfTheFrameLeavesThemAbove();
     void aSecondGridForTheClassLeavesTheFirstInSight();
     void anotherProgramComesAboveThem();
+    void aWindowShownTakesTheFocus();
 
 private:
     // Every tool window the frame opens, shown, and the item grid of the system solutions.
@@ -363,6 +365,47 @@ void StackingTest::anotherProgramComesAboveThem()
         QVERIFY2(stack.indexOf(idOf(window)) < stack.indexOf(otherId), qPrintable(window->objectName()));
     other.kill();
     other.waitForFinished();
+}
+
+// A window the user opens is the one that takes the keys: the window manager gives an owned tool
+// window no focus of its own. A product pop-up that gives the focus up goes.
+void StackingTest::aWindowShownTakesTheFocus()
+{
+    QVERIFY(frameActiveAfterClick(m_windows));
+    QPointer<frmItemGrid> grid = driver::pressDrop(QStringLiteral("Systems"));
+    QVERIFY(grid);
+    QVERIFY(waitFor([grid] { return managed({grid}); }));
+    QVERIFY2(waitFor([grid] { return activeWindow() == idOf(grid); }), "the new item grid has not the focus");
+
+    QTableView* view = driver::viewOf(grid->SSDBGrid1);
+    const QModelIndex cell = view->model()->index(0, grid->DescriptionCol());
+    clickAt(view->viewport()->mapToGlobal(view->visualRect(cell).center()));
+    QPointer<QWidget> popup;
+    QVERIFY2(waitFor([&popup] {
+                 for (const char* name : {"frmProductSpecifications", "frmOptionIncluded"})
+                     if (QWidget* form = Forms::find(QString::fromLatin1(name)); form && form->isVisible())
+                         popup = form;
+                 return popup && activeWindow() == idOf(popup);
+             }),
+             "the product pop-up has not the focus");
+    QList<QWidget*> windows = m_windows;
+    windows << grid << popup;
+    QVERIFY(frameActiveAfterClick(windows));
+    QVERIFY2(waitFor([popup] { return !popup || !popup->isVisible(); }), "the pop-up stays after it lost the focus");
+    grid->close();
+    driver::settle();
+
+    // A tool window opened again after it was closed.
+    QWidget* prequote = Forms::find(QStringLiteral("frmPreQuote"));
+    QVERIFY(prequote);
+    prequote->close();
+    driver::settle();
+    m_windows.removeAll(prequote);
+    HBEFront1::instance()->mPrequote->trigger();
+    driver::settle();
+    QWidget* again = Forms::find(QStringLiteral("frmPreQuote"));
+    QVERIFY(again && again->isVisible());
+    QVERIFY2(waitFor([again] { return activeWindow() == idOf(again); }), "the pre-quote opened again has not the focus");
 }
 
 // The test's own display: Xvfb on a free number, openbox managing it.

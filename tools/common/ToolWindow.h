@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QWidget>
 
 namespace tools {
@@ -62,6 +63,13 @@ protected:
     {
         core::Forms::unload(this);
         event->accept();
+    }
+
+    // A window manager gives no focus of its own to an owned tool window it maps.
+    void showEvent(QShowEvent* event) override
+    {
+        Base::showEvent(event);
+        this->activateWindow();
     }
 
 private:
