@@ -487,14 +487,14 @@ std::string CEngineControl::FetchItemLines(bool* whole)
         reply = m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(chunk), whole);
         if (!*whole || reply.find(OverflowReply) == std::string::npos)
             break;
-        chunk /= 4;
-        if (chunk == 0) {
-            reply.clear();  // even two items overflow: the overflow text is no item list
+        if (chunk == 1) {
+            *whole = false;  // not even one item fits: the overflow is the engine's answer
             break;
         }
+        chunk = std::max<std::int32_t>(1, chunk / 4);
     }
     std::string text = CutAtEndMarker(reply);
-    if (!*whole || chunk == FirstChunk || chunk == 0)
+    if (!*whole || chunk == FirstChunk)
         return text;  // one reply holds every item, or nothing more can be asked
     // The rest chunk by chunk. A full chunk means there may be more; a short one may only
     // mean that the view leaves items of its range out, so then the number of items in view
@@ -517,6 +517,17 @@ std::string CEngineControl::FetchItemLines(bool* whole)
             "BEviewItemsGet", m_name + " " + std::to_string(asked + 1) + " " + std::to_string(asked + chunk), whole);
         if (!*whole)
             break;
+        if (more.find(OverflowReply) != std::string::npos) {
+            // A later range may show more items than the first one did: the same range again,
+            // in smaller pieces.
+            if (chunk == 1) {
+                *whole = false;
+                text += CutAtEndMarker(more);
+                break;
+            }
+            chunk = std::max<std::int32_t>(1, chunk / 4);
+            continue;
+        }
         text += CutAtEndMarker(more);
         itemLines.SetText(text);
         asked += chunk;

@@ -476,6 +476,62 @@ private slots:
         QCOMPARE(f.c.call("GetControlViewPropName", {i2(2)}).toString(), QString());
     }
 
+    // The engine answers an overflow when a range shows more items than its limit; the view
+    // leaves out the eliminated items 3 to 40, so the first range that fits (1 to 32) shows two
+    // and a later one of the same size (33 to 64) shows five. Every item the engine shows is
+    // read, in smaller pieces where a range overflows; a list that not even one item of fits
+    // is reported, not taken for an empty one.
+    void aLaterRangeThatOverflowsIsAskedInSmallerPieces_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("three a reply") << 3 << QStringList({"I1", "I2", "I41", "I42", "I43", "I44", "I45"}) << false;
+        QTest::newRow("none a reply") << 0 << QStringList() << true;
+    }
+
+    void aLaterRangeThatOverflowsIsAskedInSmallerPieces()
+    {
+        QFETCH(int, limit);
+        QFETCH(QStringList, names);
+        QFETCH(bool, reported);
+        const std::vector<int> shown = {1, 2, 41, 42, 43, 44, 45};
+        const auto server = ScriptedServer::answering(oneControlEngine([&](const std::string& command) -> std::string {
+            if (command.rfind("BEviewItemCountGet", 0) == 0)
+                return std::to_string(shown.size()) + "\n" + Done;
+            if (command.rfind("BEviewItemsGet X ", 0) != 0)
+                return {};
+            int from = 0, to = 0;
+            std::sscanf(command.c_str() + 17, "%d %d", &from, &to);
+            std::string lines;
+            int count = 0;
+            for (const int n : shown) {
+                if (n >= from && n <= to) {
+                    lines += std::to_string(n) + "\t0\t0\tI" + std::to_string(n) + "\tit\n";
+                    ++count;
+                }
+            }
+            return count > limit ? "Error: DDE/OLE buffer overflow\n" + Done : lines + Done;
+        }));
+        auto object = com::make<CTesselMCtrl>();
+        com::AutoObject c(com::Ptr<com::IDispatch>(object.get()));
+        EventLog log;
+        QVERIFY(log.attach(c.dispatch()));
+        c.call("SetInetServer", {QStringLiteral("127.0.0.1"), i2(server->port())});
+        QVERIFY(c.call("BrantConnect").toBool());
+        QVERIFY(c.call("ResetModel").toBool());
+        QVERIFY(c.call("LoadWindow", {i2(0)}).toBool());
+        c.call("LoadControl", {i2(0)});
+        QStringList read;
+        for (std::int16_t i = 0; i < c.get("Items").toInt16(); ++i) {
+            QVERIFY(c.call("LoadItem", {i2(i)}).toBool());
+            read << c.call("GetItemProperty", {QStringLiteral("Name")}).toString();
+        }
+        QCOMPARE(read, names);
+        QCOMPARE(!log.named("DoError").filter(QStringLiteral("overflow")).isEmpty(), reported);
+        QVERIFY(server->commands().size() < 40);
+    }
+
     void viewQueriesCountInTheEnginesNumbers()
     {
         // The engine shows items 1, 2 and 7 of X: the cache holds those three.
