@@ -147,6 +147,9 @@ void InstallConfigurationCommands()
     commands.closeConfiguration = [] {
         const FileResult asked = AskToSaveConfiguration();
         ShowFileResult(asked);
+        // A save refused or failed leaves the program open: as it was, not busy.
+        setStatus(QString());
+        platform::RestorePointer();
         return asked.done;
     };
     static bool following = false;

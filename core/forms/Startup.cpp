@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include <chrono>
 #include <exception>
 #include <future>
 #include <system_error>
@@ -90,7 +91,10 @@ void BeginStartup()
     // the frame: the layout database's key set-up with the reading of the layout into the model
     // cache, and the engine's model load. Each is given what it reads of the settings now;
     // nothing else reads or writes the model until it is joined.
-    begun.layout = beside([password = LayoutDbPasswordSetting()] { LoadModelLayout(password); });
+    session().InDesignMode = IniSwitchOn(QStringLiteral("DesignMode"), QStringLiteral("N"));
+    begun.layout = beside([password = LayoutDbPasswordSetting(), design = session().InDesignMode] {
+        LoadModelLayout(password, design);
+    });
     begun.engine = beside([model = settings().ModelFilePath, data = ModelDataDir()] {
         EngineLoad load;
         try {
@@ -137,7 +141,7 @@ bool Main(int* exitStatus)
     } catch (const StartupError& failure) {
         // A layout that failed ends start-up before the engine's turn: its model load is waited
         // for and dropped.
-        if (begun.engine.valid())
+        if (begun.engine.valid() && begun.engine.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
             begun.engine.wait();
         // The loading display would otherwise stay up after the program has ended.
         EndDisplayApp();

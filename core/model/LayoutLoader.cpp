@@ -330,15 +330,14 @@ void loadGridColumns()
 
 void LoadModelLayout()
 {
-    LoadModelLayout(LayoutDbPasswordSetting());
+    session().InDesignMode = IniSwitchOn(QStringLiteral("DesignMode"), QStringLiteral("N"));
+    LoadModelLayout(LayoutDbPasswordSetting(), session().InDesignMode);
 }
 
-void LoadModelLayout(const QString& password)
+void LoadModelLayout(const QString& password, bool designMode)
 {
-    session().InDesignMode = IniSwitchOn(QStringLiteral("DesignMode"), QStringLiteral("N"));
-
     QString error;
-    const auto mode = session().InDesignMode ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
+    const auto mode = designMode ? platform::OpenMode::ReadWrite : platform::OpenMode::ReadOnly;
     if (settings().DbPath.isEmpty())
         throw StartupError{QStringLiteral("The layout database cannot be opened:\nNo layout database is named: %1.")
                                .arg(PathSettingSource(QStringLiteral("DBPath"))),

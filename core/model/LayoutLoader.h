@@ -8,8 +8,9 @@ namespace core {
 // A database that cannot be opened or that is not consistent throws StartupError with a message
 // naming the table, the row and what is wrong; nothing of the model is kept then.
 void LoadModelLayout();
-// The same with the database password setting read already.
-void LoadModelLayout(const QString& password);
+// The same with the database password and the DesignMode setting read already (on another
+// thread: it leaves InDesignMode to its caller).
+void LoadModelLayout(const QString& password, bool designMode);
 
 // Fills ListItems of model control ix from its product table, rows in stored order. Throws
 // StartupError ("Model Record count does not match NAME record count") when the table has fewer

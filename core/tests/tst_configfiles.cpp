@@ -12,6 +12,7 @@
 #include "core/forms/HBEFront1.h"
 #include "core/forms/KeyedTree.h"
 #include "core/model/LayoutLoader.h"
+#include "core/model/ModelEvents.h"
 #include "platform/desktop/Pointer.h"
 #include "core/model/ProgramState.h"
 #include "core/forms/Startup.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -141,6 +143,7 @@ private slots:
     void newWithoutWindowsAsksNothing();
     void closingAsksToSave_data();
     void closingAsksToSave();
+    void aSaveRefusedOnExitLeavesTheProgramNotBusy();
     void nothingAskedAfterOpen();
     void resetAllKeepsFileAndForms();
     void resetAllAfterStartUp();
@@ -710,6 +713,26 @@ void ConfigFilesTest::closingAsksToSave()
         QCOMPARE(m_boxes->count(), 2);
         QVERIFY(frame);
     }
+}
+
+// Exit, Yes, and a name the save refuses: the program stays, with its message said, and is not
+// left busy with the saving's status.
+void ConfigFilesTest::aSaveRefusedOnExitLeavesTheProgramNotBusy()
+{
+    QVERIFY(start());
+    QVERIFY(buildConfiguration());
+    QPointer<HBEFront1> frame = HBEFront1::instance();
+    QSignalSpy status(&modelEvents(), &ModelEvents::statusTextChanged);
+    m_boxes->answer(MessageBox::Yes);
+    m_dialogs->answerFile(path(QStringLiteral("Closing.txt")));
+    frame->mExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(frame);
+    QCOMPARE(m_boxes->count(), 2);
+    QCOMPARE(m_boxes->requests().last().text, QStringLiteral("Configuration file extension must be .qfg"));
+    QVERIFY(!platform::HourglassShown());
+    QVERIFY(!status.isEmpty());
+    QCOMPARE(status.last().first().toString(), QString());
 }
 
 void ConfigFilesTest::nothingAskedAfterOpen()
