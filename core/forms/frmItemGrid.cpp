@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -998,6 +999,15 @@ void frmItemGrid::closeEvent(QCloseEvent* event)
     m_closing = true;
     Form_Unload();
     event->accept();
+}
+
+void frmItemGrid::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Unloaded with the other forms (New, Open): gone from that moment, not when it is deleted
+    // later, so that what follows reads no offer for it.
+    if (!event->spontaneous() && !Forms::all().contains(this))
+        Form_Unload();
 }
 
 void frmItemGrid::Form_Unload()

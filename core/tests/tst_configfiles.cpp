@@ -133,6 +133,7 @@ private slots:
     void companionWritten_data();
     void companionWritten();
     void saveOpenRoundTrip();
+    void openReadsNothingForTheGridsItCloses();
     void openMissingCompanion();
     void openDamagedCompanion_data();
     void openDamagedCompanion();
@@ -469,6 +470,37 @@ void ConfigFilesTest::saveOpenRoundTrip()
     // The window of the first node is shown.
     QCOMPARE(session().CurrentWindowIx, driver::windowIndex(Criteria));
     QVERIFY(!platform::HourglassShown());
+}
+
+// Open closes the item grids first: what it asks the engine after reading the file back is the
+// same whether a grid was open or not.
+void ConfigFilesTest::openReadsNothingForTheGridsItCloses()
+{
+    QVERIFY(start());
+    QVERIFY(buildConfiguration());
+    m_dialogs->answerFile(path(QStringLiteral("Office.qfg")));
+    HBEFront1::instance()->mSave_Click();
+    auto afterReading = [](const QStringList& commands) {
+        for (qsizetype at = 0; at < commands.size(); ++at)
+            if (commands.at(at).startsWith(QLatin1String("BEQFGIn ")))
+                return commands.mid(at);
+        return QStringList();
+    };
+    QStringList without;
+    {
+        EngineTap tap;
+        m_dialogs->answerFile(path(QStringLiteral("Office.qfg")));
+        HBEFront1::instance()->mOpen_Click();
+        without = afterReading(tap.commands());
+    }
+    QVERIFY(!without.isEmpty());
+    QPointer<frmItemGrid> grid = driver::pressDrop(QStringLiteral("Systems"));
+    QVERIFY(grid);
+    EngineTap tap;
+    m_dialogs->answerFile(path(QStringLiteral("Office.qfg")));
+    HBEFront1::instance()->mOpen_Click();
+    QVERIFY(!grid || !grid->isVisible());
+    QCOMPARE(afterReading(tap.commands()), without);
 }
 
 void ConfigFilesTest::openMissingCompanion()
