@@ -537,6 +537,13 @@ std::string CEngineControl::FetchItemLines(bool* whole)
 
 bool CEngineControl::MarkChanged()
 {
+    // A load further up the stack, called back from an event's handler: that load may have
+    // read its item lines before the handler's pick, so the refresh stays owed and the next
+    // look at the control reads them again.
+    if (m_loading) {
+        m_changed = true;
+        return false;
+    }
     // Not loaded yet, the first load reads them.
     const bool whole = m_itemsNotLoaded || ReadItems();
     m_changed = true;

@@ -99,7 +99,8 @@ public:
     CEngineItem* GetItem(std::int16_t index);
     bool HasChanged() const { return m_changed; }
     // Reads the items again: afterwards the control holds the items the engine shows, in its
-    // order. False when a reply did not arrive whole, so the refresh is still owed.
+    // order. False when a reply did not arrive whole, or when the control's own load is on the
+    // stack (an event's handler asked), so the refresh is still owed.
     bool MarkChanged();
     // Once per control, and again after a reply that did not arrive whole: its view
     // property names, then its items.

@@ -287,6 +287,72 @@ private slots:
         }
     }
 
+    void handlerThatPicksElsewhereWhileAControlFirstLoads()
+    {
+        // Window win1 holds X and Y; a pick of Y makes the engine show X's item A chosen and
+        // hide B, and a second pick undoes it. At the n-th event, for every n, the container's
+        // handler picks in Y and then looks at X again: when that falls inside X's first load,
+        // after its item lines were read, the load above it holds the states from before the
+        // pick, so the next look at X reads them again. X then holds what the engine shows.
+        std::atomic<bool> picked{false};
+        const auto server = ScriptedServer::answering(oneControlEngine(
+            [&](const std::string& command) -> std::string {
+                const auto is = [&](const char* word) { return command.rfind(word, 0) == 0; };
+                if (is("BEinsPickByIndex"))
+                    picked = !picked;
+                if (is("BEviewSummaryGet"))
+                    return "win1\tctrl3\t-\t-\tok\tX\tnone\nwin1\tctrl3\t-\t-\tok\tY\tnone\n" + Done;
+                if (is("BEwinPropertiesByTypeGet"))
+                    return "-\tX\t0\t0\t10\t10\tX\n-\tY\t0\t20\t10\t10\tY\n" + Done;
+                if (is("BEviewItemsGet Y"))
+                    return "1\t0\t0\tP\tp\n2\t0\t0\tQ\tq\n" + Done;
+                if (is("BEviewItemsGet X") && picked)
+                    return "1\t1\t0\tA\ta\n3\t0\t0\tC\tc\n" + Done;
+                return std::string();
+            },
+            true));
+        CallingBackAt container([](com::AutoObject& c) {
+            c.call("SelectItem", {i2(0), i2(1), i2(0)});
+            c.call("LoadControl", {i2(0)});
+            c.get("Items");
+        });
+        auto drive = [](com::AutoObject& c) {
+            c.call("ResetModel");
+            c.call("LoadWindow", {i2(0)});
+            c.call("LoadControl", {i2(1)});
+            c.call("LoadItem", {i2(0)});
+            c.call("LoadControl", {i2(0)});
+            c.call("LoadItem", {i2(0)});
+        };
+        // What X holds, and what the engine shows.
+        auto check = [&](com::AutoObject& c) {
+            c.call("LoadWindow", {i2(0)});
+            c.call("LoadControl", {i2(0)});
+            QStringList held;
+            for (int i = 0; i < c.get("Items").toInt16(); ++i) {
+                c.call("LoadItem", {i2(i)});
+                held << c.call("GetItemProperty", {QStringLiteral("Name")}).toString() + "|"
+                            + c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString();
+            }
+            return std::pair{held, picked ? QStringList{"A|1", "C|0"} : QStringList{"A|0", "B|0", "C|0"}};
+        };
+        auto run = [&](int n) {
+            picked = false;
+            const auto [events, held] = container.run(server->port(), n, drive, check);
+            return std::tuple{events, held.first, held.second};
+        };
+        const auto [total, held, shown] = run(0);
+        QVERIFY(total > 5);
+        QCOMPARE(held, shown);
+        int pickedRuns = 0;
+        for (int n = 1; n <= total; ++n) {
+            const auto [count, heldNow, shownNow] = run(n);
+            pickedRuns += picked ? 1 : 0;
+            QVERIFY2(heldNow == shownNow, qPrintable(QStringLiteral("after a pick at event %1: %2").arg(n).arg(heldNow.join(' '))));
+        }
+        QVERIFY(pickedRuns > 0);
+    }
+
     void loadSequenceOverTcp()
     {
         const QString path = touch("Shop.XMB");
