@@ -122,7 +122,7 @@ extern "C" void onLibmdbExit()
     ::dup2(outputFd, STDOUT_FILENO);
     ::dup2(outputFd, STDERR_FILENO);
     ::close(outputFd);
-    if (const int null = ::open("/dev/null", O_RDONLY); null >= 0) {
+    if (const int null = ::open("/dev/null", O_RDONLY); null > STDIN_FILENO) {
         ::dup2(null, STDIN_FILENO);
         ::close(null);
     }
@@ -227,6 +227,17 @@ bool readAccessFileGuarded(const QString& path, const ReadLimits& limits, Access
         *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
         return false;
     };
+    // A standard stream the program was started without would hand its number to a pipe here,
+    // which the reading process's own streams then replace: each gets /dev/null instead.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
     int data[2];
     int output[2];
     if (::pipe2(data, O_CLOEXEC) != 0)

@@ -325,7 +325,8 @@ void checkRefused(const BoundedRun& run, const QString& source, const QString& f
 }
 
 // Every table of the Access file, as mdb-export prints it, against the imported database:
-// the same tables, columns, rows and values, and the program's report line for each.
+// the same tables, columns, rows and values, and the program's report line for each (none
+// looked for in a null report).
 void compareWithMdbExport(const QString& source, const QString& imported, const QString& report)
 {
     QString error;
@@ -356,13 +357,14 @@ void compareWithMdbExport(const QString& source, const QString& imported, const 
             header << f.text;
         QCOMPARE(rows.fieldNames(), header);
         QCOMPARE(rows.recordCount(), int(csv.size() - 1));
-        QVERIFY2(report.contains(QStringLiteral("\"%1\": %2 %3, %4 %5")
-                                     .arg(table)
-                                     .arg(header.size())
-                                     .arg(header.size() == 1 ? "column" : "columns")
-                                     .arg(csv.size() - 1)
-                                     .arg(csv.size() == 2 ? "row" : "rows")),
-                 qPrintable(report));
+        if (!report.isNull())
+            QVERIFY2(report.contains(QStringLiteral("\"%1\": %2 %3, %4 %5")
+                                         .arg(table)
+                                         .arg(header.size())
+                                         .arg(header.size() == 1 ? "column" : "columns")
+                                         .arg(csv.size() - 1)
+                                         .arg(csv.size() == 2 ? "row" : "rows")),
+                     qPrintable(report));
         for (int r = 1; r < csv.size(); ++r) {
             QCOMPARE(csv.at(r).size(), header.size());
             for (int c = 0; c < header.size(); ++c) {
@@ -410,6 +412,7 @@ private slots:
     void damagedRow_data();
     void damagedRow();
     void narrowFixedWidthColumn();
+    void standardStreamsClosed();
     void interruptedWhileCopying_data();
     void interruptedWhileCopying();
     void targetThatIsTheSource_data();
@@ -858,6 +861,24 @@ void ImportMdbTest::narrowFixedWidthColumn()
     const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
     checkRefused(run, source, dir.path(),
                  {QStringLiteral("The table Fruit of"), QStringLiteral(", column Fiber: its value is damaged: 2 bytes, where a Long Integer value takes 4")});
+}
+
+void ImportMdbTest::standardStreamsClosed()
+{
+    // Started with none of its standard streams open, the import still reads the whole file.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("UI.db"));
+    QProcess p;
+    p.setProcessEnvironment(importEnvironment());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral(R"(exec "$0" "$@" <&- >&- 2>&-)"), importProgram(), fruit(), target});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    compareWithMdbExport(fruit(), target, QString());
+    QCOMPARE(strayFiles(dir.path(), {QStringLiteral("UI.db")}), QStringList());
 }
 
 void ImportMdbTest::interruptedWhileCopying_data()
