@@ -60,7 +60,6 @@ static QDataStream& operator>>(QDataStream& s, AccessContent& c)
 
 namespace {
 
-constexpr std::array<int, 3> Interrupts{SIGINT, SIGTERM, SIGHUP};
 // The reading process's status when libmdb ended it with exit() of its own.
 constexpr int LibmdbGaveUp = 3;
 constexpr int ShownLines = 20;
@@ -111,8 +110,15 @@ extern "C" void onLibmdbExit()
 
 [[noreturn]] void runReader(const QString& path, const ReadLimits& limits, int dataFd, int outputFd)
 {
-    for (int sig : Interrupts)
+    // The importing process's handlers are not for this one; a signal it was started to ignore
+    // (under nohup, or in a script's background job) stays ignored here too.
+    for (int sig : InterruptSignals) {
+        struct sigaction inherited {};
+        if (::sigaction(sig, nullptr, &inherited) == 0 && !(inherited.sa_flags & SA_SIGINFO)
+            && inherited.sa_handler == SIG_IGN)
+            continue;
         std::signal(sig, SIG_DFL);
+    }
     std::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -256,7 +262,7 @@ bool readAccessFileGuarded(const QString& path, const ReadLimits& limits, Access
     // No interrupt between the fork and knowing which process to end on one.
     sigset_t interrupts, before;
     sigemptyset(&interrupts);
-    for (int sig : Interrupts)
+    for (int sig : InterruptSignals)
         sigaddset(&interrupts, sig);
     ::sigprocmask(SIG_BLOCK, &interrupts, &before);
     const pid_t pid = ::fork();

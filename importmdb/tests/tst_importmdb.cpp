@@ -413,6 +413,7 @@ private slots:
     void damagedRow();
     void narrowFixedWidthColumn();
     void standardStreamsClosed();
+    void hangUpIgnored();
     void interruptedWhileCopying_data();
     void interruptedWhileCopying();
     void targetThatIsTheSource_data();
@@ -879,6 +880,43 @@ void ImportMdbTest::standardStreamsClosed()
     QCOMPARE(p.readAllStandardError(), QByteArray());
     compareWithMdbExport(fruit(), target, QString());
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("UI.db")}), QStringList());
+}
+
+void ImportMdbTest::hangUpIgnored()
+{
+    // Started with hang-ups ignored, as nohup starts it, in a process group of its own that is
+    // sent one hang-up after another for as long as it runs: the process reading the Access
+    // file ignores them too, and the import completes.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("UI.db"));
+        QProcess p;
+        p.setProcessEnvironment(importEnvironment());
+        p.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::signal(SIGHUP, SIG_IGN);
+        });
+        p.start(importProgram(), {fruit(), target});
+        QVERIFY(p.waitForStarted());
+        const pid_t group = pid_t(p.processId());
+        int sent = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+            if (::kill(-group, SIGHUP) == 0)
+                ++sent;
+            p.waitForFinished(1);
+        }
+        QCOMPARE(p.state(), QProcess::NotRunning);
+        QVERIFY(sent > 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 0, qPrintable(QStringLiteral("exit %1 after %2 hang-ups: %3").arg(p.exitCode()).arg(sent).arg(err)));
+        compareWithMdbExport(fruit(), target, QString::fromUtf8(p.readAllStandardOutput()));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(strayFiles(dir.path(), {QStringLiteral("UI.db")}), QStringList());
+    }
 }
 
 void ImportMdbTest::interruptedWhileCopying_data()
