@@ -79,6 +79,23 @@ platform::FieldType fieldTypeOf(int type)
     }
 }
 
+// The bytes a value of a fixed-width type takes in a row; 0 for the others.
+int fixedWidth(int type)
+{
+    switch (type) {
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT:
+    case MDB_FLOAT: return 4;
+    case MDB_MONEY:
+    case MDB_DOUBLE:
+    case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    case MDB_NUMERIC: return 17;
+    default: return 0;
+    }
+}
+
 // Days since 1899-12-30, the fraction the time of day; before that day the whole part counts
 // back and the fraction still counts forward. Written as ISO text, as our database stores dates.
 QVariant jetDate(double value)
@@ -270,13 +287,14 @@ public:
                 if (fields[i].colnum >= 0 && unsigned(fields[i].colnum) < columnCount)
                     byColumn[size_t(fields[i].colnum)] = &fields[i];
             }
+            const RowSpan span{start & 0x1fff, int(size)};
             QVariantList row;
             row.reserve(carried.size());
             for (int c : carried) {
                 auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, c));
                 QVariant v;
                 QString why;
-                if (!value(mdb, col, *byColumn[size_t(c)], &v, &why)) {
+                if (!value(mdb, col, *byColumn[size_t(c)], span, &v, &why)) {
                     *error = QStringLiteral("row %1, column %2: %3").arg(out->rows.size() + 1).arg(fromMdb(col->name), why);
                     return false;
                 }
@@ -293,7 +311,13 @@ public:
     }
 
 private:
-    static bool value(MdbHandle* mdb, MdbColumn* col, const MdbField& field, QVariant* v, QString* why)
+    // Where the row just fetched lies in the page buffer.
+    struct RowSpan {
+        int start;
+        int size;
+    };
+
+    static bool value(MdbHandle* mdb, MdbColumn* col, const MdbField& field, RowSpan row, QVariant* v, QString* why)
     {
         // A yes/no value lives in the null mask itself: set means yes.
         if (col->col_type == MDB_BOOL) {
@@ -307,6 +331,23 @@ private:
         unsigned char* page = mdb->pg_buf;
         const int start = field.start;
         const int size = field.siz;
+        // libmdb takes a value's place from the row's table of offsets as it finds it: offsets
+        // that do not increase give a negative size, others a place beyond the row.
+        const int rowEnd = row.start + row.size;
+        if (size < 0 || start < row.start || start > rowEnd || size > rowEnd - start) {
+            *why = QStringLiteral("its value is damaged: %1 bytes at offset %2 of a row of %3 bytes")
+                       .arg(size)
+                       .arg(qint64(start) - row.start)
+                       .arg(row.size);
+            return false;
+        }
+        if (const int width = fixedWidth(col->col_type); size < width) {
+            *why = QStringLiteral("its value is damaged: %1 bytes, where a %2 value takes %3")
+                       .arg(size)
+                       .arg(accessTypeName(col->col_type))
+                       .arg(width);
+            return false;
+        }
         switch (col->col_type) {
         case MDB_BYTE: *v = QVariant(qint64(mdb_get_byte(page, start))); break;
         case MDB_INT: *v = QVariant(qint64(qint16(mdb_get_int16(page, start)))); break;

@@ -60,7 +60,6 @@ static QDataStream& operator>>(QDataStream& s, AccessContent& c)
 
 namespace {
 
-constexpr std::array<int, 3> Interrupts{SIGINT, SIGTERM, SIGHUP};
 // The reading process's status when libmdb ended it with exit() of its own.
 constexpr int LibmdbGaveUp = 3;
 constexpr int ShownLines = 20;
@@ -111,8 +110,15 @@ extern "C" void onLibmdbExit()
 
 [[noreturn]] void runReader(const QString& path, const ReadLimits& limits, int dataFd, int outputFd)
 {
-    for (int sig : Interrupts)
+    // The importing process's handlers are not for this one; a signal it was started to ignore
+    // (under nohup, or in a script's background job) stays ignored here too.
+    for (int sig : InterruptSignals) {
+        struct sigaction inherited {};
+        if (::sigaction(sig, nullptr, &inherited) == 0 && !(inherited.sa_flags & SA_SIGINFO)
+            && inherited.sa_handler == SIG_IGN)
+            continue;
         std::signal(sig, SIG_DFL);
+    }
     std::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -122,7 +128,7 @@ extern "C" void onLibmdbExit()
     ::dup2(outputFd, STDOUT_FILENO);
     ::dup2(outputFd, STDERR_FILENO);
     ::close(outputFd);
-    if (const int null = ::open("/dev/null", O_RDONLY); null >= 0) {
+    if (const int null = ::open("/dev/null", O_RDONLY); null > STDIN_FILENO) {
         ::dup2(null, STDIN_FILENO);
         ::close(null);
     }
@@ -227,6 +233,17 @@ bool readAccessFileGuarded(const QString& path, const ReadLimits& limits, Access
         *error = QStringLiteral("%1 cannot be read: %2").arg(path, why);
         return false;
     };
+    // A standard stream the program was started without would hand its number to a pipe here,
+    // which the reading process's own streams then replace: each gets /dev/null instead.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
     int data[2];
     int output[2];
     if (::pipe2(data, O_CLOEXEC) != 0)
@@ -245,7 +262,7 @@ bool readAccessFileGuarded(const QString& path, const ReadLimits& limits, Access
     // No interrupt between the fork and knowing which process to end on one.
     sigset_t interrupts, before;
     sigemptyset(&interrupts);
-    for (int sig : Interrupts)
+    for (int sig : InterruptSignals)
         sigaddset(&interrupts, sig);
     ::sigprocmask(SIG_BLOCK, &interrupts, &before);
     const pid_t pid = ::fork();

@@ -11,7 +11,7 @@ namespace importmdb {
 
 namespace {
 
-constexpr std::array<int, 3> Caught{SIGINT, SIGTERM, SIGHUP};
+constexpr const auto& Caught = InterruptSignals;
 constexpr std::array<const char*, 4> WorkSuffixes{"", "-journal", "-wal", "-shm"};
 
 // What the handler reads: plain storage, set before it is armed.

@@ -6,9 +6,14 @@
 
 #include <QString>
 
+#include <array>
+#include <csignal>
 #include <sys/types.h>
 
 namespace importmdb {
+
+// The signals caught while an import runs.
+inline constexpr std::array<int, 3> InterruptSignals{SIGINT, SIGTERM, SIGHUP};
 
 class SignalCleanup {
 public:

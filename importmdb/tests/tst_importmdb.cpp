@@ -207,6 +207,21 @@ int usageMapPage(const QByteArray& bytes, int definition)
 // (MSysObjects' Lv value, row 31) in a chain of rows on pages 77, 80 and 83; and the properties
 // of the table Fruit (its LvProp value, 2,622 bytes) in row 0 of page 51.
 constexpr int QueryTextsPage = 78;
+// The table Fruit Salad, one Text column, is defined on page 31 and its rows are on one data
+// page. Its first row, "Apple", ends the page: the column count, the text, then the offsets of
+// the row's variable columns from the last one back, their count and a byte of null mask.
+constexpr int FruitSaladDefinition = 31;
+// The table Fruit is defined on page 24: its 11 columns, the count at offset 45, are described
+// after its 2 indexes (their count at 51), 12 bytes each, from offset 63; each column in 25
+// bytes, its type first and its size at 23. Its second column, Fiber, is a Long Integer.
+constexpr int FruitDefinition = 24;
+qsizetype fruitFiberColumn(const QByteArray& bytes)
+{
+    const qsizetype page = qsizetype(FruitDefinition) * PageSize;
+    if (bytes.at(page) != 2 || le(bytes, page + 45, 2) != 11 || le(bytes, page + 51, 4) != 2)
+        return -1;
+    return page + 63 + 2 * 12 + 25;
+}
 constexpr int FormChain[] = {77, 80, 83};
 constexpr int FruitPropertiesPage = 51;
 constexpr quint32 FruitPropertiesLength = 2622;
@@ -310,7 +325,8 @@ void checkRefused(const BoundedRun& run, const QString& source, const QString& f
 }
 
 // Every table of the Access file, as mdb-export prints it, against the imported database:
-// the same tables, columns, rows and values, and the program's report line for each.
+// the same tables, columns, rows and values, and the program's report line for each (none
+// looked for in a null report).
 void compareWithMdbExport(const QString& source, const QString& imported, const QString& report)
 {
     QString error;
@@ -341,13 +357,14 @@ void compareWithMdbExport(const QString& source, const QString& imported, const 
             header << f.text;
         QCOMPARE(rows.fieldNames(), header);
         QCOMPARE(rows.recordCount(), int(csv.size() - 1));
-        QVERIFY2(report.contains(QStringLiteral("\"%1\": %2 %3, %4 %5")
-                                     .arg(table)
-                                     .arg(header.size())
-                                     .arg(header.size() == 1 ? "column" : "columns")
-                                     .arg(csv.size() - 1)
-                                     .arg(csv.size() == 2 ? "row" : "rows")),
-                 qPrintable(report));
+        if (!report.isNull())
+            QVERIFY2(report.contains(QStringLiteral("\"%1\": %2 %3, %4 %5")
+                                         .arg(table)
+                                         .arg(header.size())
+                                         .arg(header.size() == 1 ? "column" : "columns")
+                                         .arg(csv.size() - 1)
+                                         .arg(csv.size() == 2 ? "row" : "rows")),
+                     qPrintable(report));
         for (int r = 1; r < csv.size(); ++r) {
             QCOMPARE(csv.at(r).size(), header.size());
             for (int c = 0; c < header.size(); ++c) {
@@ -392,6 +409,11 @@ private slots:
     void damagedLongValue();
     void libmdbThatNeverEnds_data();
     void libmdbThatNeverEnds();
+    void damagedRow_data();
+    void damagedRow();
+    void narrowFixedWidthColumn();
+    void standardStreamsClosed();
+    void hangUpIgnored();
     void interruptedWhileCopying_data();
     void interruptedWhileCopying();
     void targetThatIsTheSource_data();
@@ -790,6 +812,111 @@ void ImportMdbTest::libmdbThatNeverEnds()
     for (qsizetype i = 0; i + 1 < said.size(); ++i)
         QVERIFY2(said.at(i).startsWith(QStringLiteral("libmdb: ")), qPrintable(said.at(i)));
     QVERIFY(said.size() <= 30);
+}
+
+void ImportMdbTest::damagedRow_data()
+{
+    QTest::addColumn<int>("end");  // where the row's text is said to end, from the row's start
+    QTest::addColumn<QStringList>("mentions");
+    // libmdb takes the offsets as they are, and the size for their difference.
+    QTest::newRow("a text of negative size")
+        << 1 << QStringList{QStringLiteral("row 1, column Fruit: its value is damaged: -1 bytes")};
+    // libmdb passes over such a row as if it were not there.
+    QTest::newRow("a text that runs past the page") << 4000 << QStringList{QStringLiteral("of which only 17 can be read")};
+}
+
+void ImportMdbTest::damagedRow()
+{
+    QFETCH(int, end);
+    QFETCH(QStringList, mentions);
+    QByteArray bytes = fileBytes(fruit());
+    const QList<int> pages = dataPagesOf(bytes, FruitSaladDefinition);
+    QCOMPARE(pages.size(), 1);
+    const int page = pages.first();
+    const qsizetype row = rowStart(bytes, page, 0);
+    const qsizetype mask = qsizetype(page + 1) * PageSize - 1;
+    QCOMPARE(le(bytes, row, 2), 1u);        // one column
+    QCOMPARE(le(bytes, mask - 2, 2), 1u);   // a variable one
+    QCOMPARE(le(bytes, mask - 4, 2), 2u);   // its text starts after the column count
+    QCOMPARE(le(bytes, mask - 6, 2), 9u);   // and ends after its 7 bytes
+    putLe(bytes, mask - 6, 2, quint32(end));
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("damaged.mdb"));
+    QVERIFY(writeCopy(source, bytes));
+    const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
+    checkRefused(run, source, dir.path(), QStringList{QStringLiteral("The table Fruit Salad")} + mentions);
+}
+
+void ImportMdbTest::narrowFixedWidthColumn()
+{
+    // A Long Integer column whose definition gives it 2 bytes in the row.
+    QByteArray bytes = fileBytes(fruit());
+    const qsizetype fiber = fruitFiberColumn(bytes);
+    QVERIFY(fiber > 0);
+    QCOMPARE(int(bytes.at(fiber)), 4);  // Long Integer
+    QCOMPARE(le(bytes, fiber + 23, 2), 4u);
+    putLe(bytes, fiber + 23, 2, 2);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("damaged.mdb"));
+    QVERIFY(writeCopy(source, bytes));
+    const BoundedRun run = runImportBounded({source, dir.filePath(QStringLiteral("target.db"))});
+    checkRefused(run, source, dir.path(),
+                 {QStringLiteral("The table Fruit of"), QStringLiteral(", column Fiber: its value is damaged: 2 bytes, where a Long Integer value takes 4")});
+}
+
+void ImportMdbTest::standardStreamsClosed()
+{
+    // Started with none of its standard streams open, the import still reads the whole file.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("UI.db"));
+    QProcess p;
+    p.setProcessEnvironment(importEnvironment());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral(R"(exec "$0" "$@" <&- >&- 2>&-)"), importProgram(), fruit(), target});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    compareWithMdbExport(fruit(), target, QString());
+    QCOMPARE(strayFiles(dir.path(), {QStringLiteral("UI.db")}), QStringList());
+}
+
+void ImportMdbTest::hangUpIgnored()
+{
+    // Started with hang-ups ignored, as nohup starts it, in a process group of its own that is
+    // sent one hang-up after another for as long as it runs: the process reading the Access
+    // file ignores them too, and the import completes.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("UI.db"));
+        QProcess p;
+        p.setProcessEnvironment(importEnvironment());
+        p.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::signal(SIGHUP, SIG_IGN);
+        });
+        p.start(importProgram(), {fruit(), target});
+        QVERIFY(p.waitForStarted());
+        const pid_t group = pid_t(p.processId());
+        int sent = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (p.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
+            if (::kill(-group, SIGHUP) == 0)
+                ++sent;
+            p.waitForFinished(1);
+        }
+        QCOMPARE(p.state(), QProcess::NotRunning);
+        QVERIFY(sent > 0);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(p.exitCode() == 0, qPrintable(QStringLiteral("exit %1 after %2 hang-ups: %3").arg(p.exitCode()).arg(sent).arg(err)));
+        compareWithMdbExport(fruit(), target, QString::fromUtf8(p.readAllStandardOutput()));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(strayFiles(dir.path(), {QStringLiteral("UI.db")}), QStringList());
+    }
 }
 
 void ImportMdbTest::interruptedWhileCopying_data()
