@@ -207,10 +207,14 @@ void LayoutBuilder::Run()
             throw BuildFailure{QStringLiteral("the update cannot begin: ") + db().lastError()};
         WindowCount = core::RoundToInt16(
             core::TextNum(core::model().BridgeCtl.call(QStringLiteral("GetModelProperty"), {QStringLiteral("Windows")}).toString()));
-        // A full run deletes every row it does not write: with no window it would empty the layout.
+        // A run deletes every row it does not write: with no window a full run would empty the
+        // layout, and either run every product table.
         if (!JnsOnly && WindowCount <= 0)
             throw BuildFailure{QStringLiteral("the engine shows no windows of the model; a full update would delete "
                                               "every window and control of the layout")};
+        if (WindowCount <= 0)
+            throw BuildFailure{QStringLiteral("the engine shows no windows of the model; the update would delete "
+                                              "every product table of the layout")};
         dropProductTables();
         for (qint16 w = 0; w < WindowCount; ++w)
             processWindow(w);

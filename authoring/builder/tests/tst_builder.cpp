@@ -517,6 +517,9 @@ private slots:
         QTest::newRow("model without windows")
             << "no windows" << false
             << "the engine shows no windows of the model; a full update would delete every window and control of the layout";
+        QTest::newRow("model without windows, product data only")
+            << "no windows" << true
+            << "the engine shows no windows of the model; the update would delete every product table of the layout";
     }
 
     void engineTroubleChangesNothing()
