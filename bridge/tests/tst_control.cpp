@@ -64,6 +64,20 @@ std::string noisyEngine(const std::string& command)
 
 // An engine of one window holding one control X, items A to C: `answer` goes first where it
 // gives a reply; `noisy` adds a status line to every reply, so that every request raises an event.
+// The items the control holds, each as its properties joined by "|".
+QStringList heldItems(com::AutoObject& c, std::initializer_list<const char*> properties)
+{
+    QStringList held;
+    for (std::int16_t i = 0; i < c.get("Items").toInt16(); ++i) {
+        c.call("LoadItem", {i2(i)});
+        QStringList values;
+        for (const char* property : properties)
+            values << c.call("GetItemProperty", {QString::fromLatin1(property)}).toString();
+        held << values.join(u'|');
+    }
+    return held;
+}
+
 ScriptedServer::Answer oneControlEngine(ScriptedServer::Answer answer, bool noisy = false)
 {
     return [answer = std::move(answer), noisy](const std::string& command) -> std::string {
@@ -264,13 +278,7 @@ private slots:
         auto check = [&](com::AutoObject& c) {
             c.call("LoadWindow", {i2(0)});
             c.call("LoadControl", {i2(0)});
-            QStringList held;
-            for (int i = 0; i < c.get("Items").toInt16(); ++i) {
-                c.call("LoadItem", {i2(i)});
-                held << c.call("GetItemProperty", {QStringLiteral("Name")}).toString() + "|"
-                            + c.call("GetItemProperty", {QStringLiteral("Index")}).toString() + "|"
-                            + c.call("GetItemProperty", {QStringLiteral("description")}).toString();
-            }
+            const QStringList held = heldItems(c, {"Name", "Index", "description"});
             return std::pair{held, hidden ? QStringList{"A|1|a", "C|2|c"} : QStringList{"A|1|a", "B|2|b", "C|3|c"}};
         };
         auto run = [&](int n) {
@@ -328,12 +336,7 @@ private slots:
         auto check = [&](com::AutoObject& c) {
             c.call("LoadWindow", {i2(0)});
             c.call("LoadControl", {i2(0)});
-            QStringList held;
-            for (int i = 0; i < c.get("Items").toInt16(); ++i) {
-                c.call("LoadItem", {i2(i)});
-                held << c.call("GetItemProperty", {QStringLiteral("Name")}).toString() + "|"
-                            + c.call("GetItemProperty", {QStringLiteral("tm_i_state")}).toString();
-            }
+            const QStringList held = heldItems(c, {"Name", "tm_i_state"});
             return std::pair{held, picked ? QStringList{"A|1", "C|0"} : QStringList{"A|0", "B|0", "C|0"}};
         };
         auto run = [&](int n) {
@@ -588,12 +591,7 @@ private slots:
         QVERIFY(c.call("ResetModel").toBool());
         QVERIFY(c.call("LoadWindow", {i2(0)}).toBool());
         c.call("LoadControl", {i2(0)});
-        QStringList read;
-        for (std::int16_t i = 0; i < c.get("Items").toInt16(); ++i) {
-            QVERIFY(c.call("LoadItem", {i2(i)}).toBool());
-            read << c.call("GetItemProperty", {QStringLiteral("Name")}).toString();
-        }
-        QCOMPARE(read, names);
+        QCOMPARE(heldItems(c, {"Name"}), names);
         QCOMPARE(!log.named("DoError").filter(QStringLiteral("overflow")).isEmpty(), reported);
         QVERIFY(server->commands().size() < 40);
     }
