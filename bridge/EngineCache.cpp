@@ -478,6 +478,19 @@ std::int32_t CEngineControl::ViewItemCount()
     return std::int32_t(std::clamp(std::strtol(first.c_str(), nullptr, 10), 0L, long(INT32_MAX)));
 }
 
+namespace {
+
+// The next smaller number of items to ask for after an overflow; false when one already was.
+bool smallerChunk(std::int32_t* chunk)
+{
+    if (*chunk <= 1)
+        return false;
+    *chunk = std::max<std::int32_t>(1, *chunk / 4);
+    return true;
+}
+
+}  // namespace
+
 std::string CEngineControl::FetchItemLines(bool* whole)
 {
     // As few requests as the engine allows: it answers an overflow when asked for too many.
@@ -487,11 +500,10 @@ std::string CEngineControl::FetchItemLines(bool* whole)
         reply = m_control->SendEngineCommand("BEviewItemsGet", m_name + " 1 " + std::to_string(chunk), whole);
         if (!*whole || reply.find(OverflowReply) == std::string::npos)
             break;
-        if (chunk == 1) {
+        if (!smallerChunk(&chunk)) {
             *whole = false;  // not even one item fits: the overflow is the engine's answer
             break;
         }
-        chunk = std::max<std::int32_t>(1, chunk / 4);
     }
     std::string text = CutAtEndMarker(reply);
     if (!*whole || chunk == FirstChunk)
@@ -520,13 +532,11 @@ std::string CEngineControl::FetchItemLines(bool* whole)
         if (more.find(OverflowReply) != std::string::npos) {
             // A later range may show more items than the first one did: the same range again,
             // in smaller pieces.
-            if (chunk == 1) {
-                *whole = false;
-                text += CutAtEndMarker(more);
-                break;
-            }
-            chunk = std::max<std::int32_t>(1, chunk / 4);
-            continue;
+            if (smallerChunk(&chunk))
+                continue;
+            *whole = false;
+            text += CutAtEndMarker(more);
+            break;
         }
         text += CutAtEndMarker(more);
         itemLines.SetText(text);

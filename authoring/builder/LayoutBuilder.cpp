@@ -209,12 +209,11 @@ void LayoutBuilder::Run()
             core::TextNum(core::model().BridgeCtl.call(QStringLiteral("GetModelProperty"), {QStringLiteral("Windows")}).toString()));
         // A run deletes every row it does not write: with no window a full run would empty the
         // layout, and either run every product table.
-        if (!JnsOnly && WindowCount <= 0)
-            throw BuildFailure{QStringLiteral("the engine shows no windows of the model; a full update would delete "
-                                              "every window and control of the layout")};
         if (WindowCount <= 0)
-            throw BuildFailure{QStringLiteral("the engine shows no windows of the model; the update would delete "
-                                              "every product table of the layout")};
+            throw BuildFailure{QStringLiteral("the engine shows no windows of the model; ")
+                               + (JnsOnly ? QStringLiteral("the update would delete every product table of the layout")
+                                          : QStringLiteral("a full update would delete every window and control of "
+                                                           "the layout"))};
         dropProductTables();
         for (qint16 w = 0; w < WindowCount; ++w)
             processWindow(w);
